@@ -1,0 +1,65 @@
+# Resource build: compiles a standard .rc file with windres into the binary .res format and embeds
+# the bytes into a target, registered at start-up under the module's program file name.
+#
+#   ostrel_add_resources(<target> <file.rc> [MODULE <program file name>] [DEPENDS <files>...])
+#
+# MODULE is the file name under which FindResourceW and friends find the resources (the last part
+# of the path that GetModuleFileNameW reports for the module); it defaults to "<target>.exe".
+# Every file in the folder of the .rc (icons, bitmaps, headers) counts as a dependency.
+#
+# Run as a script (cmake -P) it is the embedding step: reads RES and writes CPP.
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  # Embedding step: RES (input .res), CPP (output source), MODULE (program file name).
+  file(READ "${RES}" hex HEX)
+  string(LENGTH "${hex}" hexlen)
+  if(hexlen EQUAL 0)
+    message(FATAL_ERROR "empty resource file ${RES}")
+  endif()
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n  " bytes "${bytes}")
+  string(MAKE_C_IDENTIFIER "${MODULE}" ident)
+  file(WRITE "${CPP}.tmp"
+    "// Generated from a .rc file by platform/resources.cmake; do not edit.\n"
+    "#include \"device_ui.h\"\n\n"
+    "namespace {\n"
+    "const BYTE s_abResources_${ident}[] = {\n  ${bytes}\n};\n"
+    "const bool s_fRegistered_${ident} =\n"
+    "    DeviceRegisterResources(u\"${MODULE}\", s_abResources_${ident}, sizeof s_abResources_${ident});\n"
+    "}  // namespace\n")
+  file(COPY_FILE "${CPP}.tmp" "${CPP}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${CPP}.tmp")
+  return()
+endif()
+
+set(OSTREL_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE} CACHE INTERNAL "resource embedding script")
+
+function(ostrel_add_resources target rc)
+  cmake_parse_arguments(ARG "" "MODULE" "DEPENDS" ${ARGN})
+  if(NOT ARG_MODULE)
+    set(ARG_MODULE "${target}.exe")
+  endif()
+  find_program(OSTREL_WINDRES NAMES x86_64-w64-mingw32-windres i686-w64-mingw32-windres windres REQUIRED)
+  get_filename_component(rc_abs "${rc}" ABSOLUTE)
+  get_filename_component(rc_dir "${rc_abs}" DIRECTORY)
+  get_filename_component(rc_name "${rc_abs}" NAME_WE)
+  file(GLOB rc_folder_files CONFIGURE_DEPENDS "${rc_dir}/*")
+  set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_res")
+  set(res "${out_dir}/${rc_name}.res")
+  set(cpp "${out_dir}/${rc_name}_res.cpp")
+  add_custom_command(OUTPUT "${res}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"
+    COMMAND ${OSTREL_WINDRES} --input-format=rc --output-format=res -c 65001
+            -I "${rc_dir}" -i "${rc_abs}" -o "${res}"
+    DEPENDS ${rc_folder_files} ${ARG_DEPENDS}
+    WORKING_DIRECTORY "${rc_dir}"
+    COMMENT "windres ${rc_name}.rc"
+    VERBATIM)
+  add_custom_command(OUTPUT "${cpp}"
+    COMMAND ${CMAKE_COMMAND} -DRES=${res} -DCPP=${cpp} -DMODULE=${ARG_MODULE}
+            -P "${OSTREL_RESOURCES_SCRIPT}"
+    DEPENDS "${res}" "${OSTREL_RESOURCES_SCRIPT}"
+    COMMENT "embedding ${rc_name}.res into ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${cpp}")
+endfunction()
