@@ -8,8 +8,13 @@
 #ifndef WINCE_MEMSTR_H
 #define WINCE_MEMSTR_H
 
+// The C library's wide-character headers come first, so that the std:: names they bring in
+// (std::wcstol, used by std::stol, and the others) stay single functions and never pick up the
+// WCHAR overloads below.
 #include <cstdarg>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 
 #include "wince/base.h"
 
