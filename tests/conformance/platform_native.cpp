@@ -1,0 +1,31 @@
+// Start-up of the emulator build: boots the emulated device on a fresh host folder beside the
+// test program, and shuts it down after the last test.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "compat.h"
+#include "device.h"
+
+namespace {
+const char* const kDeviceDir = "conformance_device";
+}
+
+bool ConfPlatformStart() {
+  std::error_code ec;
+  std::filesystem::remove_all(kDeviceDir, ec);  // a fresh device: no registry, no files
+  std::filesystem::create_directories(std::string(kDeviceDir) + "/Windows", ec);
+  if (ec) {
+    std::printf("cannot make the device folder %s: %s\n", kDeviceDir, ec.message().c_str());
+    return false;
+  }
+  if (!DeviceBoot(kDeviceDir, nullptr, 0, 1.0)) {
+    std::printf("DeviceBoot failed: %s\n", DeviceLastError());
+    return false;
+  }
+  return true;
+}
+
+void ConfPlatformStop() { DeviceShutdown(); }
+
+const WCHAR* ConfScratchDir() { return TEXT("\\conftest"); }
