@@ -62,17 +62,20 @@ std::u16string DecodeText(const std::string& data) {
   return text;
 }
 
-// The target of a shortcut's text, or false when the text is not "NN#target".
+// The target of a shortcut's text "NN#target", or false when the text is not of that form.
+// The count bounds the target within the first line; a count beyond the line's end (a
+// hand-edited file) gives the whole line.
 bool ParseShortcut(const std::u16string& text, std::u16string* pTarget) {
   size_t i = 0;
-  uint64_t count = 0;
-  while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && i < 9) count = count * 10 + (text[i++] - u'0');
+  uint32_t count = 0;
+  while (i < text.size() && i < 9 && text[i] >= u'0' && text[i] <= u'9')
+    count = count * 10 + (text[i++] - u'0');
   if (i == 0 || i >= text.size() || text[i] != u'#') return false;
   ++i;
-  if (count == 0 || count > text.size() - i) return false;
-  std::u16string target = text.substr(i, (size_t)count);
-  if (target.find_first_of(u"\r\n") != std::u16string::npos) return false;
-  *pTarget = target;
+  size_t end = text.find_first_of(u"\r\n", i);
+  std::u16string line = text.substr(i, end == std::u16string::npos ? std::u16string::npos : end - i);
+  if (count == 0 || line.empty()) return false;
+  *pTarget = line.substr(0, count);  // FIXME: the device shell's handling of a wrong count is not documented
   return true;
 }
 

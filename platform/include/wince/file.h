@@ -167,14 +167,15 @@ BOOL WINAPI FlushViewOfFile(LPCVOID lpBaseAddress, SIZE_T dwNumberOfBytesToFlush
 // ---- Shortcuts -------------------------------------------------------------------------------
 // A Windows CE shortcut file holds one line of text "NN#target": the target's length in
 // characters, '#', and the target (a path, possibly quoted, possibly followed by arguments), e.g.
-// "21#\Windows\notes.exe". The file's text is UTF-16LE when it starts with a byte-order mark,
+// "18#\Windows\notes.exe". The file's text is UTF-16LE when it starts with a byte-order mark,
 // else UTF-8, else Windows-1252.
 // Copies the target of the shortcut szShortcut into szTarget (cbMax characters with the
-// terminator). Fails (FALSE) when the file cannot be read (its error), when it is malformed
-// (ERROR_INVALID_DATA: no number, no '#', a count of 0 or larger than the text that follows, or a
-// line break inside the counted target) or when the target does not fit (ERROR_INSUFFICIENT_BUFFER);
-// szTarget is then left empty (when cbMax > 0). Text after the counted target (a line end) is
-// ignored.
+// terminator): the first NN characters after '#', within the first line; a count beyond the end
+// of the line gives the whole line (FIXME: the device shell's handling of a wrong count is not
+// documented). Fails (FALSE) when the file cannot be read (its error), when it is malformed
+// (ERROR_INVALID_DATA: no number before '#', a count of 0, an empty target, or a file larger than
+// 4096 bytes) or when the target does not fit (ERROR_INSUFFICIENT_BUFFER); szTarget is then left
+// empty (when cbMax > 0).
 BOOL WINAPI SHGetShortcutTarget(LPWSTR szShortcut, LPWSTR szTarget, int cbMax);
 // Creates the shortcut file szShortcut pointing at szTarget (at most 256 characters), written as
 // UTF-8. FALSE when the file exists already (ERROR_FILE_EXISTS) or cannot be written.
