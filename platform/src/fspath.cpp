@@ -47,6 +47,11 @@ std::string FindEntryNoCase(const std::string& dir, const std::string& name) {
 }  // namespace
 
 bool FsSetRoot(const std::string& hostDir) {
+  if (hostDir.empty()) {  // the device shuts down: no file system until the next root
+    std::lock_guard<std::mutex> lock(g_rootLock);
+    g_root.clear();
+    return true;
+  }
   char* real = realpath(hostDir.c_str(), nullptr);
   if (!real) return false;
   std::string root = real;

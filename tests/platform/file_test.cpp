@@ -119,6 +119,18 @@ TEST_F(FileTest, PathsMapCaseInsensitivelyAndNeverLeaveTheRoot) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
 }
 
+TEST_F(FileTest, NoRootNoFiles) {
+  MakeFile("a.txt", "x");
+  EXPECT_FALSE(FsSetRoot(root_ + "/a.txt"));  // a file is not a folder; the root stays
+  EXPECT_NE(GetFileAttributesW(u"\\a.txt"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(FsSetRoot(""));                  // the device is down
+  EXPECT_EQ(FsGetRoot(), "");
+  EXPECT_EQ(GetFileAttributesW(u"\\a.txt"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+  ASSERT_TRUE(FsSetRoot(root_));
+  EXPECT_NE(GetFileAttributesW(u"\\A.TXT"), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(FileTest, CreationDispositions) {
   struct Case {
     DWORD disposition;
