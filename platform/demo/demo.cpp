@@ -1,0 +1,3 @@
+// Demonstration of the emulated device (placeholder while the demo is written).
+#include "device.h"
+int main() { return 0; }

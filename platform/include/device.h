@@ -1,0 +1,112 @@
+// The emulated device as a whole: booting it on a host folder with a program table and a time
+// scale, shutting it down, the clock, and the simulated user (bringing a window to the front,
+// stylus taps, typing, holding Shift). Emulator-only services: none of these exist on the device.
+//
+// Threads: the thread that boots the device becomes the main thread of a host process
+// ("\Windows\devhost.exe"), so tests may create windows and pump messages on it. Any other host
+// thread that calls the device API joins that process too. Every other emulated thread is made
+// by CreateThread or CreateProcessW.
+#ifndef DEVICE_H
+#define DEVICE_H
+
+#include "wince.h"
+
+// The entry point of an emulated program, called on its main thread as WinMain:
+// (instance, NULL, the arguments (writable), SW_SHOW). The process ends when it returns.
+typedef int (*DeviceProgramMain)(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine,
+                                 int nShowCmd);
+
+// One entry of the program table.
+typedef struct DeviceProgram {
+  LPCWSTR pszPath;           // device path, e.g. u"\\Windows\\notes.exe" (case-insensitive)
+  DeviceProgramMain pfnMain; // its entry point
+} DeviceProgram;
+
+// Boots the device: the host folder pszHostDir (must exist) becomes the device root "\", the
+// registry is loaded from pszHostDir/registry.txt (when present), the program table is copied,
+// and the clock starts at 0 with the given time scale (1.0 = real time, 0.01 = a hundred times
+// faster). False when a device already runs, the folder is missing or the registry file is
+// damaged (DeviceLastError () tells why); nothing is left running then.
+bool DeviceBoot(const char* pszHostDir, const DeviceProgram* pPrograms, int cPrograms,
+                double dTimeScale);
+// Shuts the device down from the thread that booted it: every emulated process is ended (each
+// thread at its next call into the emulator; windows destroyed on their threads), all threads are
+// joined, the registry is saved to the device folder and every emulator object is released.
+// FIXME: a thread that never calls into the emulator again keeps the shutdown waiting; after 30 s
+// of real time the shutdown gives up on it and aborts the host process with a message.
+void DeviceShutdown(void);
+bool DeviceIsBooted(void);
+// Why the last DeviceBoot failed ("" when it did not).
+const char* DeviceLastError(void);
+// Adds (or replaces) a program table entry while the device runs.
+bool DeviceAddProgram(LPCWSTR pszPath, DeviceProgramMain pfnMain);
+
+// Starts a program from the table (as CreateProcessW with the path and arguments, which may be
+// NULL). Returns the process handle (close with CloseHandle) or NULL; *pdwProcessId (may be NULL)
+// receives the process identifier.
+HANDLE DeviceRunProgram(LPCWSTR pszPath, LPCWSTR pszArgs, DWORD* pdwProcessId);
+
+// ---- Clock ---------------------------------------------------------------------------------------
+void DeviceSetTimeScale(double dTimeScale);
+double DeviceGetTimeScale(void);
+// Waits (at most dwMaxRealMs of real time) until every other emulated thread is idle: blocked in
+// a message wait with nothing queued for it, sleeping, waiting for an object, suspended, or
+// waiting for the answer of a thread that is itself idle. True when they all were.
+bool DeviceSettle(DWORD dwMaxRealMs);
+
+// ---- How the message being handled arrived (for message-sequence recording) ----------------------
+enum DeviceMessageKind {
+  DEVMSG_NONE = 0,    // not inside a window procedure call made by the emulator
+  DEVMSG_SENT = 1,    // SendMessageW (same or other thread) and messages the system sends
+  DEVMSG_POSTED = 2,  // dispatched from the queue (DispatchMessageW)
+  DEVMSG_NOTIFY = 3   // SendNotifyMessageW
+};
+// The kind of the innermost message the calling thread is handling. CallWindowProcW keeps it.
+int DeviceCurrentMessageKind(void);
+
+// ---- Windows as the screen shows them --------------------------------------------------------------
+typedef struct DeviceWindowInfo {
+  HWND hwnd;              // the window
+  HWND hwndParent;        // parent (child windows), NULL for top-level windows
+  HWND hwndOwner;         // owner (top-level windows), or NULL
+  WCHAR szClass[64];      // class name (cut to 63 characters)
+  WCHAR szText[256];      // the text kept by DefWindowProcW (cut to 255 characters)
+  RECT rcWindow;          // screen coordinates
+  DWORD dwStyle;          // WS_* style
+  DWORD dwExStyle;        // WS_EX_* style
+  int nId;                // child identifier
+  DWORD dwThreadId;       // owning thread
+  DWORD dwProcessId;      // owning process
+  int nDepth;             // 0 for top-level windows, 1 for their children, ...
+} DeviceWindowInfo;
+// Every window, top-level windows in z-order (frontmost first), each followed by its children
+// (depth first, in their z-order). Writes at most cMax handles; returns how many exist.
+int DeviceListWindows(HWND* phwnd, int cMax);
+bool DeviceGetWindowInfo(HWND hwnd, DeviceWindowInfo* pInfo);
+
+// ---- The simulated user ------------------------------------------------------------------------------
+// Brings the window's top-level window to the front (as SetForegroundWindow) and lets the device
+// settle.
+bool DeviceBringToFront(HWND hwnd);
+// A stylus tap at client point (x, y) of the window: its top-level window comes to the front,
+// then WM_LBUTTONDOWN (MK_LBUTTON) and WM_LBUTTONUP are posted to it; the device settles.
+bool DeviceTap(HWND hwnd, int x, int y);
+// A tap at screen point (x, y) on the window found there (WindowFromPoint). False when none.
+bool DeviceTapScreen(int x, int y);
+// Types the text: one WM_CHAR per character, posted to the focus window of the foreground
+// window's thread (the foreground window itself when that thread has no focus); then settles.
+bool DeviceType(LPCWSTR pszText);
+// Presses and releases a key: WM_KEYDOWN then WM_KEYUP (vk) to the same window as DeviceType.
+bool DevicePressKey(int vk);
+// Holds down (fDown) or releases a key: GetKeyState / GetAsyncKeyState report it. VK_SHIFT is
+// down while VK_SHIFT, VK_LSHIFT or VK_RSHIFT is held (likewise VK_CONTROL and VK_MENU).
+void DeviceSetKeyDown(int vk, bool fDown);
+void DeviceSetShift(bool fDown);
+
+#if defined(__has_include)
+#if __has_include("device_ui.h")
+#include "device_ui.h"
+#endif
+#endif
+
+#endif
