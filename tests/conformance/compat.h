@@ -39,7 +39,16 @@ inline HANDLE CreateFileForMapping(LPCWSTR pszName, DWORD dwAccess, DWORD dwShar
 // One address space on Windows CE: a pointer is valid in every process. Within one desktop
 // process the identity is right too.
 inline LPVOID MapPtrToProcess(LPVOID p, HANDLE) { return p; }
-inline DWORD GetOwnerProcess() { return GetCurrentProcessId(); }
+// The process that owns the calling thread (on Windows CE its handle is its identifier).
+inline HANDLE GetOwnerProcess() { return GetCurrentProcess(); }
+
+// The Windows CE shortcut form "NN#target" is a device file format, not a desktop one; the
+// Windows build only needs the name to compile (the suite does not test it under Wine).
+inline BOOL SHGetShortcutTarget(LPWSTR, LPWSTR szTarget, int cbMax) {
+  if (cbMax > 0) szTarget[0] = 0;
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return FALSE;
+}
 
 // Windows CE caption OK button; desktop Windows ignores the unknown extended style bit.
 #ifndef WS_EX_CAPTIONOKBTN

@@ -5,28 +5,23 @@
 
 namespace {
 
-// The text, identifier and state of item (by position) through GetMenuItemInfoW.
+// The text, identifier and state of an item (by position) through GetMenuState, GetMenuStringW,
+// GetMenuItemID and GetSubMenu.
 struct ItemInfo {
   bool ok;
   UINT id;
-  UINT state;
-  UINT type;
+  UINT state;  // MF_GRAYED, MF_CHECKED, MF_SEPARATOR, MF_POPUP bits of GetMenuState
   HMENU hSub;
   WCHAR szText[64];
 };
 
 ItemInfo Item(HMENU hMenu, UINT pos) {
   ItemInfo r = {};
-  MENUITEMINFOW mii = {};
-  mii.cbSize = sizeof mii;
-  mii.fMask = MIIM_ID | MIIM_STATE | MIIM_SUBMENU | MIIM_TYPE;
-  mii.dwTypeData = r.szText;
-  mii.cch = 64;
-  r.ok = GetMenuItemInfoW(hMenu, pos, TRUE, &mii) != 0;
-  r.id = mii.wID;
-  r.state = mii.fState;
-  r.type = mii.fType;
-  r.hSub = mii.hSubMenu;
+  r.state = GetMenuState(hMenu, pos, MF_BYPOSITION);
+  r.ok = r.state != (UINT)-1;
+  r.id = GetMenuItemID(hMenu, (int)pos);
+  r.hSub = GetSubMenu(hMenu, (int)pos);
+  GetMenuStringW(hMenu, pos, r.szText, 64, MF_BYPOSITION);
   return r;
 }
 
@@ -53,7 +48,7 @@ CONF_TEST(Menu, BuildAndRead) {
   CHECK_EQ(202u, GetMenuItemID(hPopup, 2));
   CHECK_EQ((UINT)-1, GetMenuItemID(hPopup, 7));  // no such position
 
-  CHECK_EQ((UINT)MFT_SEPARATOR, Item(hPopup, 1).type & MFT_SEPARATOR);
+  CHECK_EQ((UINT)MF_SEPARATOR, Item(hPopup, 1).state & MF_SEPARATOR);
   ItemInfo open = Item(hPopup, 0);
   CHECK(open.ok);
   CHECK_STR(TEXT("&Open"), open.szText);
@@ -63,6 +58,8 @@ CONF_TEST(Menu, BuildAndRead) {
   CHECK_EQ((UINT)MF_GRAYED, save.state & MF_GRAYED);
   ItemInfo file = Item(hBar, 0);
   CHECK(file.hSub == hPopup);
+  CHECK_EQ((UINT)MF_POPUP, file.state & MF_POPUP);
+  CHECK_EQ(3u, file.state >> 8);  // a popup's item count in the high byte
   CHECK_STR(TEXT("&File"), file.szText);
   CHECK(DestroyMenu(hBar));  // destroys the popup with it
 }
@@ -138,10 +135,10 @@ CONF_TEST(Menu, LoadFromResource) {
     CHECK(it.ok);
     CHECK_EQ(rows[i].id, it.id);
     if (!rows[i].pszText) {  // a separator: its state is not defined
-      CHECK_EQ((UINT)MFT_SEPARATOR, it.type & MFT_SEPARATOR);
+      CHECK_EQ((UINT)MF_SEPARATOR, it.state & MF_SEPARATOR);
       continue;
     }
-    CHECK_EQ(0u, it.type & MFT_SEPARATOR);
+    CHECK_EQ(0u, it.state & MF_SEPARATOR);
     CHECK_STR(rows[i].pszText, it.szText);
     CHECK_EQ(rows[i].grayed, it.state & MF_GRAYED);
     CHECK_EQ(rows[i].checked, it.state & MF_CHECKED);

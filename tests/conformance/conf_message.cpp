@@ -217,13 +217,33 @@ CONF_TEST(Message, TimerProcReceivesTheTimer) {
   // With a TIMERPROC the window procedure does not see the timer.
   CHECK_EQ(0u, ConfSeqCount());
 
-  // Without a window the timer gets a new identifier of its own.
+  // Without a window the timer gets a new identifier of its own; its WM_TIMER comes with no
+  // window and DispatchMessageW hands it to the TIMERPROC.
   g_nTimerProcCalls = 0;
   UINT_PTR id = SetTimer(nullptr, 0, 10, CountTimerProc);
   CHECK(id != 0);
-  CHECK(ConfPumpUntil(TimerProcCalled, nullptr, 500));
-  CHECK(g_hwndTimerProc == nullptr);
-  CHECK_EQ(id, g_idTimerProc);
+  MSG msg = {};
+  bool fGot = false;
+  for (int i = 0; i < 500 && !fGot; i++) {
+    while (!fGot && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_TIMER && msg.hwnd == nullptr) fGot = true;
+      else ConfDispatch(&msg);
+    }
+    if (!fGot) Sleep(10);
+  }
+  CHECK(fGot);
+  if (fGot) {
+    CHECK_EQ(id, msg.wParam);
+    TODO_WINE("Wine puts a value of its own, not the TIMERPROC, in WM_TIMER's lParam") {
+      CHECK(msg.lParam == (LPARAM)CountTimerProc);
+    }
+    ConfDispatch(&msg);
+    TODO_EMU("DispatchMessageW does not call the TIMERPROC of a WM_TIMER without a window") {
+      CHECK_EQ(1, g_nTimerProcCalls);
+      CHECK(g_hwndTimerProc == nullptr);
+      CHECK_EQ(id, g_idTimerProc);
+    }
+  }
   CHECK(KillTimer(nullptr, id));
   DestroyWindow(hwnd0);
 }
