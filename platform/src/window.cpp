@@ -249,6 +249,18 @@ RECT CoreClientRectScreen_L(const WndRec* w) {
   return r;
 }
 
+// Brings w and every window it owns (directly or not) to the top, keeping their relative order,
+// the owned ones above it.
+static void BringGroupToTop_L(WndRec* w) {
+  WndRec* p = w->pParent;
+  std::vector<WndRec*> group;
+  for (WndRec* c = p->pFirstChild; c; c = c->pNext)
+    if (c != w && IsOwnedBy(c, w)) group.push_back(c);
+  group.push_back(w);
+  for (WndRec* g : group) Unlink(g);
+  for (auto it = group.rbegin(); it != group.rend(); ++it) LinkTop(p, *it);
+}
+
 void CoreBringToTop_L(WndRec* w) {
   WndRec* p = w->pParent;
   if (!p) return;
@@ -257,14 +269,11 @@ void CoreBringToTop_L(WndRec* w) {
     LinkAfter(p, w, nullptr);
     return;
   }
-  // The window and every window it owns (directly or not) keep their relative order, the owned
-  // ones above it.
-  std::vector<WndRec*> group;
-  for (WndRec* c = p->pFirstChild; c; c = c->pNext)
-    if (c != w && IsOwnedBy(c, w)) group.push_back(c);
-  group.push_back(w);
-  for (WndRec* g : group) Unlink(g);
-  for (auto it = group.rbegin(); it != group.rend(); ++it) LinkTop(p, *it);
+  // An owned window brings its owners along (below it).
+  WndRec* root = w;
+  while (root->pOwner) root = root->pOwner;
+  if (root != w) BringGroupToTop_L(root);
+  BringGroupToTop_L(w);
 }
 
 void CoreWindowsInit_L(void) {
@@ -281,6 +290,8 @@ void CoreWindowsInit_L(void) {
 void CoreWindowsReset_L(void) {
   if (g_core.pDesktop) {
     while (g_core.pDesktop->pFirstChild) FreeSilently_L(g_core.pDesktop->pFirstChild);
+    size_t idx = (uintptr_t)g_core.pDesktop->hwnd & 0xFFFF;
+    if (idx < g_core.wnds.size()) g_core.wnds[idx] = nullptr;
     delete g_core.pDesktop;
     g_core.pDesktop = nullptr;
   }
