@@ -68,6 +68,19 @@ HMENU UiMenuFromTemplate(const BYTE* pData, size_t cbData);
 // A copy of the menu's items and, recursively, of its submenus; false for an invalid menu.
 bool UiMenuSnapshot(HMENU hMenu, std::vector<DeviceMenuItem>* pItems, int nDepth = 0);
 
+// ---- Dialogs -----------------------------------------------------------------------------------
+
+// True when hwnd is a dialog made by the dialog functions (and not yet destroyed).
+bool UiIsDialog(HWND hwnd);
+
+// ---- The simulated user ---------------------------------------------------------------------
+
+// A stylus tap at client point (x, y) of hwnd: DeviceTap for a window of another thread;
+// for a window of the calling thread the two stylus messages are posted and served at once.
+bool UiTap(HWND hwnd, int x, int y);
+// For a window of the calling thread: dispatches its posted messages uMin..uMax now.
+void UiServePosted(HWND hwnd, UINT uMin, UINT uMax);
+
 // ---- Image and GDI objects -----------------------------------------------------------------
 
 enum UiObjectKind {

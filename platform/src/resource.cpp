@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "device_ui.h"
+#include "internal_core.h"
 #include "internal_ui.h"
 
 namespace {
@@ -78,11 +79,9 @@ ResModule* ModuleByFileName(const std::u16string& path) {
 ResModule* ModuleFromHandle(HMODULE hModule) {
   for (auto& m : Modules())
     if (reinterpret_cast<HMODULE>(&m) == hModule) return &m;
-  WCHAR szPath[MAX_PATH];
-  // FIXME: until the window core answers GetModuleFileNameW, only handles made by
-  // DeviceResourceModule are known; NULL (the calling process) finds nothing.
-  (void)szPath;
-  return nullptr;
+  std::u16string path;
+  if (!CoreModulePath(hModule, &path)) return nullptr;
+  return ModuleByFileName(path);
 }
 
 // Finds the image group lpName of the given type and picks the entry closest to cx by cy.

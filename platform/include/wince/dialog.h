@@ -7,6 +7,7 @@
 #define WINCE_DIALOG_H
 
 #include "wince/base.h"
+#include "wince/window.h"
 
 // Dialog box command identifiers (also the answers of MessageBoxW).
 #define IDOK 1
@@ -36,11 +37,23 @@
 #define WS_EX_CAPTIONOKBTN 0x80000000L
 
 // Messages of the dialog manager.
-#define WM_INITDIALOG 0x0110
 #define DM_GETDEFID 0x0400
 #define DM_SETDEFID 0x0401
 #define DM_REPOSITION 0x0402
 #define DC_HASDEFID 0x534B
+
+// WM_GETDLGCODE answers: which keys a control wants from the dialog manager.
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
 
 // Offsets of the dialog's own window data (GetWindowLongPtrW / SetWindowLongPtrW).
 #define DWLP_MSGRESULT 0
@@ -117,8 +130,7 @@ BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult);
 LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam);
 #define DefDlgProc DefDlgProcW
 
-// The child control with that identifier, or NULL.
-HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem);
+// GetDlgItem and GetDlgCtrlID are in window.h.
 LRESULT WINAPI SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);
 #define SendDlgItemMessage SendDlgItemMessageW
 BOOL WINAPI SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);
@@ -136,7 +148,7 @@ BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, i
 HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 // Handles the dialog's keyboard messages (Tab, Enter, Escape) when lpMsg is for hDlg or one of
 // its controls; TRUE when the message was processed (it must then not be dispatched again).
-BOOL WINAPI IsDialogMessageW(HWND hDlg, struct tagMSG* lpMsg);
+BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
 #define IsDialogMessage IsDialogMessageW
 // Converts a rectangle from the dialog's units to pixels.
 BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect);
