@@ -4,7 +4,7 @@
 # texts, the copied files, the progress bar, the Application Manager's command line and the end.
 #
 #   setup_test.sh <work folder> <setup.exe> <driver.exe> <appmgr.exe> <msghook.dll>
-# Run it under an X server (xvfb-run). WINE names the wine program.
+# It starts its own X server (Xvfb). WINE names the wine program.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/wine_env.sh"
 
@@ -56,9 +56,11 @@ run_case() {
   rm -rf "$CESVC/HPC Applications" "$CMDLINE" "$HOOK_LOG"
   echo "== $name"
   local started=$SECONDS
+  # Output goes to files, not pipes: Wine's lingering helper processes would hold a pipe open.
   (cd "$TOOLS" && wine_run 120 driver.exe "$folder\\Setup.exe" "$folder" "$@") \
-    2>"$WORK/$name.err" | tr -d '\r' >"$WORK/$name.txt"
-  echo "   driver exit ${PIPESTATUS[0]}, $((SECONDS - started)) s"
+    >"$WORK/$name.raw" 2>"$WORK/$name.err"
+  echo "   driver exit $?, $((SECONDS - started)) s"
+  tr -d '\r' <"$WORK/$name.raw" >"$WORK/$name.txt"
   sed 's/^/   | /' "$WORK/$name.txt" | cut -c1-160
   OUT=$WORK/$name.txt
 }
@@ -170,8 +172,9 @@ rm -f "$CMDLINE" "$HOOK_LOG"
 echo "== from-target"
 (cd "$TOOLS" && wine_run 120 driver.exe "$CESVC_WIN\\HPC Applications\\Ostrel\\Setup.exe" \
   'c:\program files\windows ce services\hpc applications\ostrel' \
-  'hook=C:\tools\msghook.dll' agree ok exit) 2>&1 | tr -d '\r' >"$WORK/from-target.txt"
+  'hook=C:\tools\msghook.dll' agree ok exit) >"$WORK/from-target.raw" 2>&1
 OUT=$WORK/from-target.txt
+tr -d '\r' <"$WORK/from-target.raw" >"$OUT"
 sed 's/^/   | /' "$OUT" | cut -c1-160
 check "from-target: welcome shown, OK pressed" has_line "$OUT" "  press: OK"
 check "from-target: nothing copied, no progress shown" \

@@ -1,5 +1,6 @@
 # Shared by the Wine test scripts: a fresh, quiet Wine prefix and small assertion helpers.
-# Source it, then call wine_prefix_init <prefix folder>. Needs WINE (the wine program) set.
+# Source it, then call wine_prefix_init <prefix folder>. Needs WINE (the wine program) set and
+# Xvfb on the PATH.
 
 FAILURES=0
 
@@ -21,6 +22,29 @@ wine_run() {
   timeout -k 5 "$limit" "$WINE" "$@"
 }
 
+# start_xvfb: a private X server on a free display (chosen by the server itself, so that tests
+# running side by side do not collide); sets DISPLAY. The server ends with the test.
+XVFB_PID=""
+start_xvfb() {
+  local numfile=$WINEPREFIX/display
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  local i
+  for i in $(seq 100); do
+    [ -s "$numfile" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$numfile" ]; then echo "FAIL: Xvfb did not start"; exit 1; fi
+  export DISPLAY=":$(head -n1 "$numfile")"
+}
+
+# wine_cleanup: ends this prefix's Wine server and the X server this test started.
+wine_cleanup() {
+  timeout 30 wineserver -k >/dev/null 2>&1 || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  return 0
+}
+
 # wine_prefix_init <folder>: a new Wine prefix in <folder> with a 1024x768 virtual desktop, so that
 # maximised windows and dialogs look as on a Windows desktop. Mono and Gecko are not installed.
 wine_prefix_init() {
@@ -30,12 +54,14 @@ wine_prefix_init() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
-  trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
+  trap wine_cleanup EXIT
+  start_xvfb
   if ! timeout -k 10 240 wineboot -i >"$WINEPREFIX/wineboot.log" 2>&1; then
     echo "FAIL: wineboot did not finish; its output:"; cat "$WINEPREFIX/wineboot.log"
     exit 1
   fi
-  timeout 60 wineserver -w || true
+  # One server for the whole test: the programs start fast, and the virtual desktop stays up.
+  wineserver -p
   wine_run 60 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   wine_run 60 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f \
     >/dev/null 2>&1

@@ -1,0 +1,54 @@
+// OstrelSetup: the device setup library. The Windows CE Application Manager loads it while it
+// installs or removes the Ostrel package and calls the four hooks below (the Application
+// Manager's own signatures and result codes).
+#ifndef OSTREL_DEVSETUP_H
+#define OSTREL_DEVSETUP_H
+
+#ifdef _WIN32
+#ifndef UNICODE
+#define UNICODE
+#endif
+#include <windows.h>
+#else
+#include <wince.h>
+#endif
+
+// Results of the hooks.
+typedef enum {
+    codeINSTALL_INIT_CONTINUE = 0,   // go on with the installation
+    codeINSTALL_INIT_CANCEL = 1      // cancel it
+} codeINSTALL_INIT;
+typedef enum {
+    codeINSTALL_EXIT_DONE = 0,       // installation done
+    codeINSTALL_EXIT_UNINSTALL = 1   // undo the installation
+} codeINSTALL_EXIT;
+typedef enum {
+    codeUNINSTALL_INIT_CONTINUE = 0  // go on with the removal
+} codeUNINSTALL_INIT;
+typedef enum {
+    codeUNINSTALL_EXIT_DONE = 0      // removal done
+} codeUNINSTALL_EXIT;
+
+extern "C" {
+
+// Install_Init: before the package's files are copied. A repeated call (fFirstCall 0) means the
+// device lacks space: tells the user and cancels. An earlier installation is reported (the user
+// must close Ostrel) and the installation goes on.
+codeINSTALL_INIT Install_Init(HWND hwndParent, BOOL fFirstCall, BOOL fPreviouslyInstalled,
+                              LPCTSTR pszInstallDir);
+
+// Install_Exit: after the files are copied. Failed files, registry keys or values undo the
+// installation after a message (failed folders and shortcuts are not counted). Otherwise moves
+// the locale file, records pszInstallDir as HKCU\Software\Brenvik2\Ostrel InstDir (undoing the
+// installation after a message when it cannot) and shows the success dialog.
+codeINSTALL_EXIT Install_Exit(HWND hwndParent, LPCTSTR pszInstallDir, WORD cFailedDirs,
+                              WORD cFailedFiles, WORD cFailedRegKeys, WORD cFailedRegVals,
+                              WORD cFailedShortcuts);
+
+// Uninstall_Init: before the package is removed; does nothing and lets the removal go on.
+// Uninstall_Exit is exported as the same function.
+codeUNINSTALL_INIT Uninstall_Init(HWND hwndParent, LPCTSTR pszInstallDir);
+
+}  // extern "C"
+
+#endif
