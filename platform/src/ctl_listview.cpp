@@ -83,10 +83,10 @@ void ReportChange(HWND hwnd, const Change& c) {
 }
 
 // Changes the state bits uMask of item i (-1: every item) to uState, keeping one focused item
-// and, with LVS_SINGLESEL, one selected item. Each item that changes is reported with
-// LVN_ITEMCHANGING (which may refuse it) and LVN_ITEMCHANGED. Never holds the lock while
-// sending.
-bool SetState(HWND hwnd, int i, UINT uState, UINT uMask) {
+// and, with LVS_SINGLESEL, one selected item; every other item also loses the bits uOthersClear.
+// Each item that changes is reported once with LVN_ITEMCHANGING (which may refuse it) and
+// LVN_ITEMCHANGED. Never holds the lock while sending.
+bool SetState(HWND hwnd, int i, UINT uState, UINT uMask, UINT uOthersClear = 0) {
   bool fSingle = (Style(hwnd) & LVS_SINGLESEL) != 0;
   std::vector<Change> plan;
   {
@@ -104,6 +104,7 @@ bool SetState(HWND hwnd, int i, UINT uState, UINT uMask) {
         // Another item gives up the focus, and with single selection its selection too.
         if ((uMask & uState & LVIS_FOCUSED) && i != -1) target &= ~LVIS_FOCUSED;
         if ((uMask & uState & LVIS_SELECTED) && i != -1 && fSingle) target &= ~LVIS_SELECTED;
+        target &= ~uOthersClear;
       }
       if (target != item.state) plan.push_back(Change{k, item.state, target, item.lParam});
     }
@@ -426,16 +427,8 @@ LRESULT OnLButtonDown(HWND hwnd, LPARAM lParam) {
     SetState(hwnd, -1, 0, LVIS_SELECTED);
     return 0;
   }
-  // Everything else loses the selection, then the item gets selection and focus.
-  std::vector<int> others;
-  {
-    auto lock = g_lists.Lock();
-    ListState* s = g_lists.Get(hwnd);
-    for (int k = 0; s != nullptr && k < static_cast<int>(s->items.size()); ++k)
-      if (k != i && (s->items[static_cast<size_t>(k)].state & LVIS_SELECTED)) others.push_back(k);
-  }
-  for (int k : others) SetState(hwnd, k, 0, LVIS_SELECTED);
-  SetState(hwnd, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  // Everything else loses selection and focus, then the item gets both.
+  SetState(hwnd, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   return 0;
 }
 
