@@ -9,23 +9,44 @@ namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-std::mutex s_clockLock;                        // guards the three below (a leaf lock)
-double s_dScale = 1.0;                         // real ms per emulator ms
+std::mutex s_clockLock;                        // guards the four below (a leaf lock)
+double s_dScale = 1.0;                         // the time scale set at boot
+double s_dRate = 1.0;                          // emulator ms per real ms while threads run
 Clock::time_point s_realBase = Clock::now();   // real time at s_dEmuBase
 double s_dEmuBase = 0.0;                       // emulator ms at s_realBase
 
 double NowLocked() {
   std::chrono::duration<double, std::milli> d = Clock::now() - s_realBase;
-  return s_dEmuBase + d.count() / s_dScale;
+  return s_dEmuBase + d.count() * s_dRate;
+}
+
+void SetScaleLocked(double dScale) {
+  s_dScale = dScale > 0 ? dScale : 1.0;
+  // Below 1 the clock is virtual: it runs at real speed while threads work and jumps over the
+  // time in which every emulated thread waits (CoreClockJump_L), so that pauses end in the
+  // order of their deadlines whatever the host's scheduling.
+  s_dRate = s_dScale < 1.0 ? 1.0 : 1.0 / s_dScale;
 }
 
 }  // namespace
 
 void CoreClockReset(double dScale) {
   std::lock_guard<std::mutex> lk(s_clockLock);
-  s_dScale = dScale > 0 ? dScale : 1.0;
+  SetScaleLocked(dScale);
   s_realBase = Clock::now();
   s_dEmuBase = 0.0;
+}
+
+bool CoreClockVirtual_L(void) {
+  std::lock_guard<std::mutex> lk(s_clockLock);
+  return s_dScale < 1.0;
+}
+
+void CoreClockJump_L(double dEmuMs) {
+  std::lock_guard<std::mutex> lk(s_clockLock);
+  if (dEmuMs <= NowLocked()) return;
+  s_realBase = Clock::now();
+  s_dEmuBase = dEmuMs;
 }
 
 double CoreNowMs_L(void) {
@@ -42,7 +63,7 @@ double CoreScale_L(void) {
 
 std::chrono::steady_clock::time_point CoreRealDeadline_L(double dDeadlineMs) {
   std::lock_guard<std::mutex> lk(s_clockLock);
-  double dRealMs = (dDeadlineMs - s_dEmuBase) * s_dScale;
+  double dRealMs = (dDeadlineMs - s_dEmuBase) / s_dRate;
   if (dRealMs > 1e12) dRealMs = 1e12;
   return s_realBase + std::chrono::duration_cast<Clock::duration>(
                           std::chrono::duration<double, std::milli>(dRealMs));
@@ -55,7 +76,7 @@ void DeviceSetTimeScale(double dTimeScale) {
     double now = NowLocked();
     s_realBase = Clock::now();
     s_dEmuBase = now;
-    s_dScale = dTimeScale;
+    SetScaleLocked(dTimeScale);
   }
   // Timed waits recompute their real deadlines.
   CoreLockT lk(g_core.lock);
@@ -79,14 +100,21 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
     std::this_thread::yield();
     return;
   }
-  if (CoreScale_L() < 1.0) {
+  bool fScaled = CoreScale_L() < 1.0;
+  double dBound = dwMilliseconds < 2000 ? (double)dwMilliseconds : 2000.0;
+  if (fScaled) {
     lk.unlock();
-    CoreSettle(t, dwMilliseconds < 2000 ? (double)dwMilliseconds : 2000.0);
+    CoreSettle(t, dBound);
     lk.lock();
   }
   double dDeadline = CoreNowMs_L() + (dwMilliseconds == INFINITE ? 1e15 : (double)dwMilliseconds);
   while (CoreNowMs_L() < dDeadline) {
     CoreCheckExit_L(t, lk);
     CoreBlock_L(t, lk, BLOCK_SLEEP, dDeadline);
+  }
+  if (fScaled) {
+    // Threads whose pauses ended before this one run first, as they would at real speed.
+    lk.unlock();
+    CoreSettle(t, dBound);
   }
 }

@@ -267,6 +267,9 @@ bool CoreSettle(ThreadRec* self, double dMaxRealMs);
 double CoreNowMs_L(void);
 void CoreClockReset(double dScale);
 double CoreScale_L(void);
+bool CoreClockVirtual_L(void);            // the time scale is below 1 (virtual clock)
+void CoreClockJump_L(double dEmuMs);      // moves the virtual clock forward to dEmuMs
+void CoreMaybeJump_L(void);               // jumps when every emulated thread waits (thread.cpp)
 std::chrono::steady_clock::time_point CoreRealDeadline_L(double dDeadlineMs);
 
 // Windows.

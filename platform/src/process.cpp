@@ -56,6 +56,7 @@ void CoreProcessThreadEnded_L(ThreadRec* t) {
   if (g_core.nSettlers) g_core.settleCv.notify_all();
   CoreObjSignal_L(t->pObj);
   if (--p->nThreads == 0) ProcessEnded_L(p);
+  CoreMaybeJump_L();
   CoreObjMaybeFree_L(t->pObj);
 }
 

@@ -133,10 +133,33 @@ AdoptGuard::~AdoptGuard() {
 
 void CoreWake_L(ThreadRec* t) { t->cv.notify_all(); }
 
+double CoreNextTimerDue_L(ThreadRec* t);
+
+// With the virtual clock: when every thread waits and none settles, the clock jumps to the
+// earliest deadline of their waits (pauses, time-outs, timers) and they all look again.
+void CoreMaybeJump_L(void) {
+  if (!CoreClockVirtual_L()) return;
+  double due = -1;
+  for (ThreadRec* t : g_core.threads) {
+    if (t->fEnded) continue;
+    if (t->nBlock == BLOCK_RUNNING || t->nBlock == BLOCK_SETTLING || !CoreThreadIdle_L(t)) return;
+    double d = t->dWakeMs;
+    if (t->nBlock == BLOCK_GETMSG) {
+      double td = CoreNextTimerDue_L(t);
+      if (td >= 0 && (d < 0 || td < d)) d = td;
+    }
+    if (d >= 0 && (due < 0 || d < due)) due = d;
+  }
+  if (due < 0 || due <= CoreNowMs_L()) return;
+  CoreClockJump_L(due);
+  for (ThreadRec* t : g_core.threads) CoreWake_L(t);
+}
+
 void CoreBlock_L(ThreadRec* t, CoreLockT& lk, int nBlock, double dDeadlineMs) {
   t->nBlock = nBlock;
   t->dWakeMs = dDeadlineMs;
   if (g_core.nSettlers) g_core.settleCv.notify_all();
+  CoreMaybeJump_L();
   if (dDeadlineMs < 0)
     t->cv.wait(lk);
   else
