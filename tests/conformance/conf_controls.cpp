@@ -263,3 +263,41 @@ CONF_TEST(Scroll, InfoIsKeptAndClamped) {
   CHECK_EQ(30, si.nPos);
   DestroyWindow(hwndParent);
 }
+
+CONF_TEST(Edit, SetTextNotifiesChange) {
+  HWND hwndParent = ConfMakeParent();
+  HWND hwnd = ConfMakeControl(hwndParent, TEXT("Edit"), ES_AUTOHSCROLL, 54);
+  REQUIRE(hwnd != nullptr);
+  static const UINT kCodes[] = {EN_CHANGE, 0};  // EN_UPDATE and focus codes are left out
+  g_pCommandCodes = kCodes;
+  ConfPump();
+  ConfSeqClear();
+  // A single-line edit control tells its parent of a text set with WM_SETTEXT, and of a change by
+  // EM_REPLACESEL; EM_SETSEL changes no text and says nothing.
+  CHECK(SetWindowTextW(hwnd, TEXT("abc")));
+  SendMessageW(hwnd, EM_SETSEL, 0, 2);
+  ConfPump();
+  static const ConfMsg expected[] = {
+      {0, WM_COMMAND, MAKEWPARAM(54, EN_CHANGE), 1, CONF_ANYKIND},
+  };
+  CHECK_SEQ(expected, "WM_SETTEXT on an edit control");
+  SendMessageW(hwnd, EM_REPLACESEL, FALSE, (LPARAM)TEXT("X"));
+  ConfPump();
+  CHECK_SEQ(expected, "EM_REPLACESEL");
+  DestroyWindow(hwndParent);
+}
+
+CONF_TEST(ComboBox, SetCurSelDoesNotNotify) {
+  HWND hwndParent = ConfMakeParent();
+  HWND hwnd = ConfMakeControl(hwndParent, TEXT("ComboBox"), CBS_DROPDOWNLIST | WS_VSCROLL, 55);
+  REQUIRE(hwnd != nullptr);
+  SendMessageW(hwnd, CB_ADDSTRING, 0, (LPARAM)TEXT("one"));
+  SendMessageW(hwnd, CB_ADDSTRING, 0, (LPARAM)TEXT("two"));
+  ConfPump();
+  ConfSeqClear();
+  CHECK_EQ(1, SendMessageW(hwnd, CB_SETCURSEL, 1, 0));
+  CHECK_EQ(1, SendMessageW(hwnd, CB_GETCURSEL, 0, 0));
+  ConfPump();
+  CHECK_EQ(0u, ConfSeqCount());  // CBN_SELCHANGE is not sent for CB_SETCURSEL
+  DestroyWindow(hwndParent);
+}

@@ -2,6 +2,7 @@
 // window, focus with WM_SETFOCUS / WM_KILLFOCUS, and the order of DestroyWindow.
 #include "harness.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -48,7 +49,11 @@ std::vector<int> Walk(HWND hwndFirst) {
 }
 
 bool SameOrder(const std::vector<int>& got, std::initializer_list<int> want) {
-  return got == std::vector<int>(want);
+  if (got == std::vector<int>(want)) return true;
+  std::printf("    z-order walk gave:");
+  for (int i : got) std::printf(" %d", i);
+  std::printf("\n");
+  return false;
 }
 
 std::vector<int> WalkTopLevel() { return Walk(GetWindow(CONF_TOPLEVEL_PARENT, GW_CHILD)); }
@@ -117,9 +122,17 @@ CONF_TEST(Window, OwnedPopupAndGetParent) {
   CHECK(GetWindow(hwndOwned, GW_OWNER) == hwndOwner);
   CHECK(!IsChild(hwndOwner, hwndOwned));
   CHECK(GetWindow(hwndOwner, GW_CHILD) == nullptr);  // an owned window is no child
-  // An owned window is a top-level window: it is in the desktop's list, above its owner.
+  // An owned window is a top-level window: it is in the desktop's list, always above its owner.
+  // (Where the owner goes when an owned window is made is not documented: only the order of the
+  // two is checked.)
   std::vector<int> order = WalkTopLevel();
-  CHECK(SameOrder(order, {2, 1, 0}));
+  CHECK_EQ(3u, order.size());
+  CHECK(!order.empty() && order[0] == 2);
+  // Bringing the owner to the top brings what it owns along, above it.
+  CHECK(SetWindowPos(hwndOwner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+  CHECK(SameOrder(WalkTopLevel(), {2, 0, 1}));
+  CHECK(SetWindowPos(hwndOther, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+  CHECK(SameOrder(WalkTopLevel(), {1, 2, 0}));
   // Destroying the owner destroys what it owns, first.
   ConfSeqClear();
   g_fRecordFocus = false;

@@ -3,6 +3,7 @@
 
 ConfNotifyValue g_pfnNotifyValue;
 const UINT* g_pNotifyCodes;
+const UINT* g_pCommandCodes;
 UINT g_uVetoCode;
 
 bool ConfCodeIn(UINT code, const UINT* pCodes) {
@@ -23,7 +24,7 @@ static LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
       return (g_uVetoCode && pnm->code == g_uVetoCode) ? TRUE : 0;
     }
     case WM_COMMAND:
-      if (lParam) ConfSeqAdd(hwnd, WM_COMMAND, wParam, ConfSeqIndex((HWND)lParam));
+      if (lParam && ConfCodeIn(HIWORD(wParam), g_pCommandCodes)) ConfSeqAdd(hwnd, WM_COMMAND, wParam, ConfSeqIndex((HWND)lParam));
       return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -32,6 +33,7 @@ static LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 HWND ConfMakeParent() {
   g_pfnNotifyValue = nullptr;
   g_pNotifyCodes = nullptr;
+  g_pCommandCodes = nullptr;
   g_uVetoCode = 0;
   ConfRegisterClass(TEXT("ConfParent"), ParentProc);
   HWND hwnd = CreateWindowExW(0, TEXT("ConfParent"), TEXT("parent"), WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,

@@ -12,6 +12,8 @@ typedef LPARAM (*ConfNotifyValue)(const NMHDR* pnm);
 extern ConfNotifyValue g_pfnNotifyValue;
 // Codes the parent records; others are ignored. Zero-terminated; NULL records every code.
 extern const UINT* g_pNotifyCodes;
+// WM_COMMAND notification codes (HIWORD (wParam)) the parent records; NULL records every code.
+extern const UINT* g_pCommandCodes;
 // What the parent answers to WM_NOTIFY (for a veto), per code: returns 0 unless this says so.
 extern UINT g_uVetoCode;
 
