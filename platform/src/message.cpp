@@ -161,12 +161,13 @@ void WINAPI PostQuitMessage(int nExitCode) {
 
 LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
   ThreadRec* self = CoreSelf();
-  if (!self || !lpMsg || !lpMsg->hwnd) return 0;
+  if (!self || !lpMsg) return 0;
   if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
     TIMERPROC pfn = (TIMERPROC)lpMsg->lParam;
     pfn(lpMsg->hwnd, WM_TIMER, (UINT_PTR)lpMsg->wParam, GetTickCount());
     return 0;
   }
+  if (!lpMsg->hwnd) return 0;
   WNDPROC pfn = nullptr;
   {
     CoreLockT lk(g_core.lock);

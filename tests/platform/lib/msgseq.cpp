@@ -121,6 +121,11 @@ void SeqRecord(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   s_records.push_back(SeqEntry{nIndex, uMsg, wParam, lParam, DeviceCurrentMessageKind(), 0});
 }
 
+void SeqRecordRaw(const SeqEntry& e) {
+  std::lock_guard<std::mutex> lk(s_lock);
+  s_records.push_back(e);
+}
+
 static thread_local int t_nPendingIndex = 0;  // index for the window being created
 
 LRESULT CALLBACK SeqWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {

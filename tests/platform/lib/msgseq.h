@@ -55,6 +55,8 @@ bool SeqRegisterClass();
 // Creates a window of class SeqWnd on the calling thread and names it nIndex before WM_NCCREATE.
 HWND SeqCreateWindow(int nIndex, DWORD dwStyle, HWND hwndParent, int nId = 0,
                      LPCWSTR pszText = u"", DWORD dwExStyle = 0);
+// Appends an already made record (to compare a part of what SeqTake gave).
+void SeqRecordRaw(const SeqEntry& e);
 // The records so far (and clears them).
 std::vector<SeqEntry> SeqTake();
 // Compares the records with the expected table (and clears them).
