@@ -202,7 +202,15 @@ BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
   else if (vk == VK_ESCAPE)
     ch = 27;
   if (!ch) return FALSE;
-  return PostMessageW(lpMsg->hwnd, WM_CHAR, ch, lpMsg->lParam);
+  // The character comes next, before the key's WM_KEYUP already queued.
+  ThreadRec* self = CoreSelf();
+  if (!self) return FALSE;
+  CoreLockT lk(g_core.lock);
+  MSG m = *lpMsg;
+  m.message = WM_CHAR;
+  m.wParam = ch;
+  self->posted.push_front(m);
+  return TRUE;
 }
 
 DWORD WINAPI GetMessagePos(void) {

@@ -99,23 +99,20 @@ TEST_F(MessageTest, ThreadMessagesAndTranslate) {
   EXPECT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
   EXPECT_EQ(msg.message, (UINT)(WM_USER + 5));
   EXPECT_EQ(DispatchMessageW(&msg), 0);  // no window: nothing to call
-  // TranslateMessage turns a character key into WM_CHAR; Shift gives capitals.
+  // TranslateMessage turns a character key into WM_CHAR, taken right after the key; Shift
+  // gives capitals.
   PostMessageW(w2, WM_KEYDOWN, 'A', 1);
+  PostMessageW(w2, WM_KEYDOWN, VK_F1, 1);
+  PumpMessages();
   DeviceSetShift(true);
   PostMessageW(w2, WM_KEYDOWN, 'B', 1);
-  PostMessageW(w2, WM_KEYDOWN, VK_F1, 1);
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
-    if (i == 1) DeviceSetShift(true);
-    if (i == 0) DeviceSetShift(false);
-    EXPECT_EQ(TranslateMessage(&msg) != FALSE, i < 2);
-    DispatchMessageW(&msg);
-  }
-  DeviceSetShift(false);
   PumpMessages();
+  DeviceSetShift(false);
+  MSG up = {w2, WM_KEYUP, 'B', 1, 0, {0, 0}};
+  EXPECT_FALSE(TranslateMessage(&up));
   static const SeqEntry expected[] = {
-      {2, WM_KEYDOWN, 'A', 1, SEQ_POSTED, 0}, {2, WM_KEYDOWN, 'B', 1, SEQ_POSTED, 0},
-      {2, WM_KEYDOWN, VK_F1, 1, SEQ_POSTED, 0}, {2, WM_CHAR, 'a', 1, SEQ_POSTED, 0},
+      {2, WM_KEYDOWN, 'A', 1, SEQ_POSTED, 0}, {2, WM_CHAR, 'a', 1, SEQ_POSTED, 0},
+      {2, WM_KEYDOWN, VK_F1, 1, SEQ_POSTED, 0}, {2, WM_KEYDOWN, 'B', 1, SEQ_POSTED, 0},
       {2, WM_CHAR, 'B', 1, SEQ_POSTED, 0},
   };
   SEQ_CHECK(expected);
