@@ -197,7 +197,15 @@ codeUNINSTALL_INIT Uninstall_Init(HWND hwndParent, LPCTSTR pszInstallDir)
     return codeUNINSTALL_INIT_CONTINUE;
 }
 
-}  // extern "C"
+#ifndef _WIN32
+// The Windows DLL's module definition exports Uninstall_Init itself as Uninstall_Exit; a device
+// build without one gets this twin, which likewise does nothing.
+codeUNINSTALL_EXIT Uninstall_Exit(HWND hwndParent)
+{
+    (void)hwndParent;
+    return codeUNINSTALL_EXIT_DONE;
+}
+#endif
 
 // DllMain: keeps the module handle; unloading waits one second before it returns.
 BOOL WINAPI DllMain(HINSTANCE hinstDll, DWORD dwReason, LPVOID pvReserved)
@@ -208,3 +216,5 @@ BOOL WINAPI DllMain(HINSTANCE hinstDll, DWORD dwReason, LPVOID pvReserved)
         Sleep(1000);
     return TRUE;
 }
+
+}  // extern "C"

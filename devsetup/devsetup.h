@@ -13,6 +13,12 @@
 #include <wince.h>
 #endif
 
+// Reasons of the library entry point (the values of the system's loader).
+#ifndef DLL_PROCESS_ATTACH
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#endif
+
 // Results of the hooks.
 typedef enum {
     codeINSTALL_INIT_CONTINUE = 0,   // go on with the installation
@@ -46,8 +52,16 @@ codeINSTALL_EXIT Install_Exit(HWND hwndParent, LPCTSTR pszInstallDir, WORD cFail
                               WORD cFailedShortcuts);
 
 // Uninstall_Init: before the package is removed; does nothing and lets the removal go on.
-// Uninstall_Exit is exported as the same function.
 codeUNINSTALL_INIT Uninstall_Init(HWND hwndParent, LPCTSTR pszInstallDir);
+
+// Uninstall_Exit: after the package is removed; does nothing. (The Windows DLL exports
+// Uninstall_Init under this name too; the device build has it as its own function.)
+codeUNINSTALL_EXIT Uninstall_Exit(HWND hwndParent);
+
+// DllMain: the library's entry point, called by the loader (on the emulated device, by the host
+// that plays the Application Manager) with the library's module handle. Keeps that handle, which
+// finds dialog 101; DLL_PROCESS_DETACH waits one second before it returns. Always TRUE.
+BOOL WINAPI DllMain(HINSTANCE hinstDll, DWORD dwReason, LPVOID pvReserved);
 
 }  // extern "C"
 
