@@ -4,17 +4,37 @@
 
 // The text being collected in the working buffer.
 typedef struct TextBuffer {
-  LPWSTR pch;     // the buffer
-  DWORD cch;      // characters used
-  DWORD cchMax;   // characters available
-  BOOL fOverflow; // something did not fit: the text is unusable
+  LPWSTR pch;      // the buffer (local heap)
+  DWORD cch;       // characters used
+  DWORD cchAlloc;  // characters allocated
+  DWORD cchMax;    // characters the working buffer may hold at most (1 MiB)
+  BOOL fOverflow;  // something did not fit: the text is unusable
 } TextBuffer;
 
-static void AppendChars(TextBuffer* pBuffer, LPCWSTR pch, DWORD cch) {
-  if (pBuffer->fOverflow || cch > pBuffer->cchMax - pBuffer->cch) {
+#define WRITE_BUFFER_START 8192  // characters allocated at first
+
+// Makes room for cch more characters: the buffer starts small and doubles, up to the limit.
+static BOOL Reserve(TextBuffer* pBuffer, DWORD cch) {
+  if (pBuffer->fOverflow) return FALSE;
+  if (cch <= pBuffer->cchAlloc - pBuffer->cch) return TRUE;
+  if (cch > pBuffer->cchMax - pBuffer->cch) {
     pBuffer->fOverflow = TRUE;
-    return;
+    return FALSE;
   }
+  DWORD cchNew = pBuffer->cchAlloc;
+  while (cchNew - pBuffer->cch < cch) cchNew = cchNew * 2 < pBuffer->cchMax ? cchNew * 2 : pBuffer->cchMax;
+  LPWSTR pchNew = (LPWSTR)LocalReAlloc(pBuffer->pch, cchNew * sizeof(WCHAR), LMEM_MOVEABLE);
+  if (!pchNew) {
+    pBuffer->fOverflow = TRUE;
+    return FALSE;
+  }
+  pBuffer->pch = pchNew;
+  pBuffer->cchAlloc = cchNew;
+  return TRUE;
+}
+
+static void AppendChars(TextBuffer* pBuffer, LPCWSTR pch, DWORD cch) {
+  if (!Reserve(pBuffer, cch)) return;
   memcpy(pBuffer->pch + pBuffer->cch, pch, cch * sizeof(WCHAR));
   pBuffer->cch += cch;
 }
@@ -134,8 +154,9 @@ static void AppendSubtree(TextBuffer* pBuffer, const Node* pStart) {
 LPWSTR FormatTree(Node* pRoot, BOOL fChildrenOnly, DWORD* pcch) {
   if (pcch) *pcch = 0;
   if (!pRoot) return NULL;
-  TextBuffer buffer = {NULL, 0, DB_WRITE_BUFFER_BYTES / sizeof(WCHAR), FALSE};
-  buffer.pch = (LPWSTR)LocalAlloc(LMEM_FIXED, DB_WRITE_BUFFER_BYTES);
+  // The text may grow to the 1 MiB working buffer; it is allocated as it grows.
+  TextBuffer buffer = {NULL, 0, WRITE_BUFFER_START, DB_WRITE_BUFFER_BYTES / sizeof(WCHAR), FALSE};
+  buffer.pch = (LPWSTR)LocalAlloc(LMEM_FIXED, WRITE_BUFFER_START * sizeof(WCHAR));
   if (!buffer.pch) return NULL;
   if (fChildrenOnly) {
     for (const Node* p = pRoot->pChild; p && !buffer.fOverflow; p = p->pNext) AppendSubtree(&buffer, p);
