@@ -70,9 +70,11 @@ inline BOOL SHGetShortcutTarget(LPWSTR, LPWSTR szTarget, int cbMax) {
 #endif
 
 // Starts the platform before the first test (boots the emulated device on the emulator; loads the
-// common controls on Windows) and stops it after the last. Defined in platform.cpp.
+// common controls on Windows) and stops it after the last. ConfPlatformStop answers false when the
+// process must end at once after the summary, without running static destructors (a device left
+// running). Defined in platform_native.cpp and platform_win32.cpp.
 bool ConfPlatformStart();
-void ConfPlatformStop();
+bool ConfPlatformStop();
 // A writable device folder for file tests, without a trailing backslash ("\\conftest" on the
 // emulator, a folder under the temporary folder on Windows).
 const WCHAR* ConfScratchDir();

@@ -40,6 +40,41 @@ CONF_TEST(Tab, SetCurSelSendsNoNotification) {
   DestroyWindow(hwndParent);
 }
 
+CONF_TEST(Tab, SetCurFocusSelectsAndNotifies) {
+  HWND hwndParent = ConfMakeParent();
+  HWND hwnd = ConfMakeControl(hwndParent, WC_TABCONTROLW, 0, 56);
+  REQUIRE(hwnd != nullptr);
+  for (int i = 0; i < 3; i++) {
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = (LPWSTR)TEXT("tab");
+    SendMessageW(hwnd, TCM_INSERTITEMW, (WPARAM)i, (LPARAM)&item);
+  }
+  SendMessageW(hwnd, TCM_SETCURSEL, 0, 0);
+  g_pNotifyCodes = kTabCodes;
+  ConfSeqClear();
+  // Without TCS_BUTTONS, moving the focus moves the selection, with both notifications.
+  SendMessageW(hwnd, TCM_SETCURFOCUS, 2, 0);
+  CHECK_EQ(2, SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
+  CHECK_EQ(2, SendMessageW(hwnd, TCM_GETCURFOCUS, 0, 0));
+  static const ConfMsg expected[] = {
+      {1, WM_NOTIFY, (UINT)TCN_SELCHANGING, 0, CONF_SENT},
+      {1, WM_NOTIFY, (UINT)TCN_SELCHANGE, 0, CONF_SENT},
+  };
+  CHECK_SEQ(expected, "TCM_SETCURFOCUS");
+  // A parent that answers TRUE to TCN_SELCHANGING keeps the selection.
+  g_uVetoCode = (UINT)TCN_SELCHANGING;
+  SendMessageW(hwnd, TCM_SETCURFOCUS, 1, 0);
+  TODO_WINE("Wine moves the selection by TCM_SETCURFOCUS although the parent answered TRUE to TCN_SELCHANGING") {
+    CHECK_EQ(2, SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
+  }
+  static const ConfMsg vetoed[] = {
+      {1, WM_NOTIFY, (UINT)TCN_SELCHANGING, 0, CONF_SENT},
+  };
+  CHECK_SEQ(vetoed, "TCM_SETCURFOCUS refused by the parent");
+  DestroyWindow(hwndParent);
+}
+
 CONF_TEST(Toolbar, CheckStatesAndButtonText) {
   HWND hwndParent = ConfMakeParent();
   HWND hwnd = ConfMakeControl(hwndParent, TOOLBARCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN, 51);

@@ -77,6 +77,17 @@ CONF_TEST(ListView, ItemsSubItemsAndData) {
   CHECK_EQ(3, Insert(hwnd, 99, TEXT("Omega"), 400));  // past the end: appended
   CHECK_EQ(4, SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0));
 
+  // Column texts.
+  WCHAR szCol[32] = {};
+  LVCOLUMNW col = {};
+  col.mask = LVCF_TEXT;
+  col.pszText = szCol;
+  col.cchTextMax = 32;
+  CHECK(SendMessageW(hwnd, LVM_GETCOLUMNW, 1, (LPARAM)&col));
+  CHECK_STR(TEXT("Size"), szCol);
+  CHECK(!SendMessageW(hwnd, LVM_GETCOLUMNW, 5, (LPARAM)&col));
+  CHECK(SendMessageW(hwnd, LVM_ENSUREVISIBLE, 3, FALSE));
+
   LVITEMW sub = {};
   sub.iSubItem = 1;
   sub.pszText = (LPWSTR)TEXT("12 KB");

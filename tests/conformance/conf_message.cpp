@@ -238,12 +238,93 @@ CONF_TEST(Message, TimerProcReceivesTheTimer) {
       CHECK(msg.lParam == (LPARAM)CountTimerProc);
     }
     ConfDispatch(&msg);
-    TODO_EMU("DispatchMessageW does not call the TIMERPROC of a WM_TIMER without a window") {
-      CHECK_EQ(1, g_nTimerProcCalls);
-      CHECK(g_hwndTimerProc == nullptr);
-      CHECK_EQ(id, g_idTimerProc);
-    }
+    CHECK_EQ(1, g_nTimerProcCalls);
+    CHECK(g_hwndTimerProc == nullptr);
+    CHECK_EQ(id, g_idTimerProc);
   }
   CHECK(KillTimer(nullptr, id));
+  DestroyWindow(hwnd0);
+}
+
+CONF_TEST(Message, QuitComesAfterPostedMessages) {
+  ConfSeqReset();
+  HWND hwnd0 = CreateRecordWindow(0);
+  ConfPump();
+  PostMessageW(hwnd0, WM_T4, 1, 0);
+  PostQuitMessage(7);
+  PostMessageW(hwnd0, WM_T4, 2, 0);
+  // WM_QUIT is handed out only once the queue holds nothing else; GetMessageW answers 0 for it.
+  MSG msg;
+  int n = 0;
+  BOOL r;
+  while ((r = GetMessageW(&msg, nullptr, 0, 0)) > 0 && n < 20) {
+    ConfDispatch(&msg);
+    n++;
+  }
+  CHECK_EQ(0, r);
+  CHECK_EQ((UINT)WM_QUIT, msg.message);
+  CHECK_EQ(7u, msg.wParam);
+  static const ConfMsg expected[] = {
+      {0, WM_T4, 1, 0, CONF_POSTED},
+      {0, WM_T4, 2, 0, CONF_POSTED},
+  };
+  CHECK_SEQ(expected, "posted messages before WM_QUIT");
+  CHECK(!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));  // taken once only
+  DestroyWindow(hwnd0);
+}
+
+CONF_TEST(Message, SendsToGoneWindowsFail) {
+  ConfSeqReset();
+  ConfUiThread t;
+  REQUIRE(ConfStartUiThread(&t, CreateWindow1, nullptr, nullptr));
+  HWND hwndGone = t.hwnd;
+  CHECK(ConfStopUiThread(&t));  // the window is destroyed and its thread has ended
+  CHECK(!IsWindow(hwndGone));
+  CHECK_EQ(0, SendMessageW(hwndGone, WM_T1, 1, 2));
+  CHECK(!PostMessageW(hwndGone, WM_T1, 1, 2));
+  CHECK(!SendNotifyMessageW(hwndGone, WM_T1, 1, 2));
+  CHECK_EQ(0u, ConfSeqCount());
+}
+
+namespace {
+// Three threads: this one (window 0), thread 1 (window 1) and thread 2 (window 2). Window 1,
+// asked with WM_T5, sends WM_T5 on to window 2, which sends WM_T3 back to window 0: every
+// thread in the chain is blocked in SendMessageW and still answers what is sent to it.
+LRESULT CALLBACK ChainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_T5 && msg != WM_T3) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  ConfSeqAdd(hwnd, msg, wParam, 0);
+  int index = ConfSeqIndex(hwnd);
+  if (index >= 0 && index < 3) CHECK_EQ(g_dwOwnerThread[index], GetCurrentThreadId());
+  if (msg == WM_T3) return 42;
+  if (index == 1) return SendMessageW(g_hwnd[2], WM_T5, wParam + 1, 0) + 1;
+  return SendMessageW(g_hwnd[0], WM_T3, wParam + 1, 0) + 10;
+}
+HWND CreateChainWindow(void* pIndex) {
+  int index = (int)(INT_PTR)pIndex;
+  ConfRegisterClass(TEXT("ConfChain"), ChainProc);
+  HWND hwnd = CreateWindowExW(0, TEXT("ConfChain"), TEXT("chain"), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              ConfInstance(), nullptr);
+  g_hwnd[index] = hwnd;
+  g_dwOwnerThread[index] = GetCurrentThreadId();
+  ConfSeqName(hwnd, index);
+  return hwnd;
+}
+}  // namespace
+
+CONF_TEST(Message, NestedSendsAcrossThreeThreads) {
+  ConfSeqReset();
+  HWND hwnd0 = CreateChainWindow((void*)0);
+  ConfUiThread t1, t2;
+  REQUIRE(ConfStartUiThread(&t1, CreateChainWindow, (void*)1, nullptr));
+  REQUIRE(ConfStartUiThread(&t2, CreateChainWindow, (void*)2, nullptr));
+  CHECK_EQ(42 + 10 + 1, SendMessageW(t1.hwnd, WM_T5, 100, 0));
+  static const ConfMsg expected[] = {
+      {1, WM_T5, 100, 0, CONF_SENT},
+      {2, WM_T5, 101, 0, CONF_SENT},
+      {0, WM_T3, 102, 0, CONF_SENT},
+  };
+  CHECK_SEQ(expected, "a send that comes back over three threads");
+  CHECK(ConfStopUiThread(&t1));
+  CHECK(ConfStopUiThread(&t2));
   DestroyWindow(hwnd0);
 }

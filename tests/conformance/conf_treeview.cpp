@@ -108,6 +108,17 @@ CONF_TEST(TreeView, InsertAndWalk) {
   CHECK(SendMessageW(hwnd, TVM_GETITEMW, 0, (LPARAM)&item));
   CHECK_STR(TEXT("Root A"), buf);
   CHECK_EQ(1, item.cChildren);
+  // TVM_SETITEMW changes text and data.
+  TVITEMW set = {};
+  set.mask = TVIF_TEXT | TVIF_PARAM;
+  set.hItem = g_items[1];
+  set.pszText = (LPWSTR)TEXT("Root B2");
+  set.lParam = 1;
+  CHECK(SendMessageW(hwnd, TVM_SETITEMW, 0, (LPARAM)&set));
+  item.mask = TVIF_TEXT;
+  item.hItem = g_items[1];
+  CHECK(SendMessageW(hwnd, TVM_GETITEMW, 0, (LPARAM)&item));
+  CHECK_STR(TEXT("Root B2"), buf);
   // Deleting an item deletes its children.
   CHECK(SendMessageW(hwnd, TVM_DELETEITEM, 0, (LPARAM)g_items[0]));
   CHECK_EQ(3, SendMessageW(hwnd, TVM_GETCOUNT, 0, 0));

@@ -474,9 +474,10 @@ int main(int argc, char** argv) {
     }
   }
   WatchdogStop();
-  ConfPlatformStop();
+  bool fStopped = ConfPlatformStop();
   std::printf("%d marked (known faults, listed above)\n", nMarked);
   std::printf("%d passed, %d failed\n", nPassed, nFailed);
   std::fflush(stdout);
+  if (!fStopped) std::_Exit(nFailed ? 1 : 0);  // threads of the platform still run
   return nFailed ? 1 : 0;
 }

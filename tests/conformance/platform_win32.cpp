@@ -13,6 +13,6 @@ bool ConfPlatformStart() {
   return true;
 }
 
-void ConfPlatformStop() {}
+bool ConfPlatformStop() { return true; }
 
 const WCHAR* ConfScratchDir() { return g_szScratch; }
