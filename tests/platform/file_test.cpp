@@ -207,6 +207,7 @@ TEST_F(FileTest, ReadWriteSeekAndSize) {
   EXPECT_FALSE(WriteFile(h, "x", 1, &n, nullptr));
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
   EXPECT_TRUE(Close(h));
+  EXPECT_FALSE(Close(h));  // closed once only
   EXPECT_FALSE(ReadFile(h, buf, 1, &n, nullptr));  // a closed handle
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
 }

@@ -43,8 +43,8 @@ class TempRootTest : public ::testing::Test {
   bool HostExists(const std::string& rel) {
     return std::filesystem::exists(std::filesystem::path(root_) / rel);
   }
-  // Closes a file, search or mapping handle through the handle table, which CloseHandle uses.
-  static bool Close(HANDLE h) { return HandleClose(h); }
+  // Closes a file or mapping handle the way device code does.
+  static bool Close(HANDLE h) { return CloseHandle(h) != FALSE; }
 
   std::string root_;  // the host folder that is "\"
 };
