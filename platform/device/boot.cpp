@@ -128,6 +128,8 @@ void DeviceShutdown(void) {
     // Records still held by open handles.
     for (ThreadRec* t : g_core.threads) delete t;
     g_core.threads.clear();
+    for (ThreadRec* t : g_core.retired) delete t;
+    g_core.retired.clear();
     for (ProcRec* p : g_core.procs) delete p;
     g_core.procs.clear();
     CoreKernelResetAll_L();

@@ -224,6 +224,7 @@ struct CoreState {
   bool fBooted;                 // a device runs
   unsigned nBootGen;            // counts boots (stale thread-local pointers are detected)
   std::vector<ThreadRec*> threads; // every thread record not yet freed
+  std::vector<ThreadRec*> retired; // records of ended threads, freed at shutdown
   std::vector<ProcRec*> procs;  // every process record not yet freed
   ProcRec* pHostProc;           // the process of adopted threads
   DWORD dwNextThreadId;         // next thread identifier

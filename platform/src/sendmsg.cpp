@@ -10,11 +10,22 @@ namespace {
 thread_local int t_nKind = DEVMSG_NONE;  // how the innermost message being handled arrived
 thread_local bool t_fInSend = false;     // it was sent by another thread
 
-void Reply_L(SentMsg* m, LRESULT r) {
+// Answers m; returns the thread to wake (after the lock is released), or NULL.
+ThreadRec* Reply_L(SentMsg* m, LRESULT r) {
   m->lResult = r;
   m->fDone = true;
-  if (m->pSender) CoreWake_L(m->pSender);
+  ThreadRec* w = m->pSender;
   if (--m->nRefs == 0) delete m;
+  return w;
+}
+
+// Wakes t without holding the lock, so that it does not wake only to wait for the lock. Thread
+// records are never freed while the device runs, so t stays valid.
+void WakeUnlocked(ThreadRec* t, CoreLockT& lk) {
+  if (!t) return;
+  lk.unlock();
+  t->cv.notify_one();
+  lk.lock();
 }
 
 // Drops the sender's hold on m when its wait ends (normally, by time-out or by exit).
@@ -45,9 +56,9 @@ bool SendAndWait_L(ThreadRec* self, ThreadRec* target, CoreLockT& lk, SentMsg* m
   m->pSender = self;
   m->nRefs = 2;
   target->sent.push_back(m);
-  CoreWake_L(target);
   SendWaitGuard guard{self, m, target};
   self->pSendWait = m;
+  WakeUnlocked(target, lk);
   for (;;) {
     if (m->fDone) {
       *plResult = m->lResult;
@@ -122,10 +133,10 @@ bool CoreProcessOneSent_L(ThreadRec* t, CoreLockT& lk) {
     }
   } catch (...) {
     if (!lk.owns_lock()) lk.lock();
-    Reply_L(m, 0);
+    if (ThreadRec* w = Reply_L(m, 0)) CoreWake_L(w);
     throw;
   }
-  Reply_L(m, r);
+  WakeUnlocked(Reply_L(m, r), lk);
   return true;
 }
 
@@ -133,7 +144,7 @@ void CoreFailPending_L(ThreadRec* t) {
   while (!t->sent.empty()) {
     SentMsg* m = t->sent.front();
     t->sent.pop_front();
-    Reply_L(m, 0);
+    if (ThreadRec* w = Reply_L(m, 0)) CoreWake_L(w);
   }
 }
 

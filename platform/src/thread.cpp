@@ -77,7 +77,9 @@ void CoreFreeThread_L(ThreadRec* t) {
   if (it != g_core.threads.end()) g_core.threads.erase(it);
   if (t->host.joinable()) g_core.finished.push_back(std::move(t->host));
   ProcRec* p = t->pProc;
-  delete t;
+  t->pProc = nullptr;
+  // Kept until shutdown: a thread that answered a message may still be waking it.
+  g_core.retired.push_back(t);
   if (p) CoreObjRelease_L(p->pObj);
 }
 
@@ -131,7 +133,7 @@ AdoptGuard::~AdoptGuard() {
 
 // ---- Waiting -------------------------------------------------------------------------------
 
-void CoreWake_L(ThreadRec* t) { t->cv.notify_all(); }
+void CoreWake_L(ThreadRec* t) { t->cv.notify_one(); }
 
 double CoreNextTimerDue_L(ThreadRec* t);
 
