@@ -13,7 +13,7 @@ if [ ! -f "$prefix/system.reg" ]; then
   echo "== making the Wine prefix $prefix"
   rm -rf "$prefix"
   mkdir -p "$prefix"
-  timeout 300 xvfb-run -a wineboot -i >/dev/null 2>&1
+  timeout 300 xvfb-run -a -n $((200 + RANDOM % 400)) wineboot -i >/dev/null 2>&1
   timeout 60 wineserver -w 2>/dev/null
   if [ ! -f "$prefix/system.reg" ]; then
     echo "wineboot could not make the prefix $prefix"
@@ -22,8 +22,14 @@ if [ ! -f "$prefix/system.reg" ]; then
 fi
 cd "$(dirname "$exe")" || exit 1
 out=$(mktemp)
-timeout -k 10 300 xvfb-run -a wine "$(basename "$exe")" 2>/dev/null | tr -d '\r' >"$out"
-rc=${PIPESTATUS[0]}
+# Two virtual displays started at the same moment may pick the same number: start the search at a
+# random display, and run once more if the suite did not start at all.
+for attempt in 1 2; do
+  timeout -k 10 300 xvfb-run -a -n $((200 + RANDOM % 400)) wine "$(basename "$exe")" 2>/dev/null | tr -d '\r' >"$out"
+  rc=${PIPESTATUS[0]}
+  grep -q '^conformance suite on' "$out" && break
+  echo "== the suite did not start (exit code $rc), attempt $attempt"
+done
 
 cat "$out"
 timeout 60 wineserver -k 2>/dev/null
