@@ -177,6 +177,24 @@ TEST_F(RegistryTest, EnumerateSubkeysWithASmallNameBuffer) {
   RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, LongKeyNames) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\Long");
+  std::u16string longest(255, u'k'), tooLong(256, u'k');
+  HKEY sub = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(key, tooLong.c_str(), 0, nullptr, 0, 0, nullptr, &sub, nullptr),
+            ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(RegCreateKeyExW(key, longest.c_str(), 0, nullptr, 0, 0, nullptr, &sub, nullptr), ERROR_SUCCESS);
+  RegCloseKey(sub);
+  WCHAR name[256];
+  DWORD cch = 255;
+  EXPECT_EQ(RegEnumKeyExW(key, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  EXPECT_EQ(cch, 256u);
+  EXPECT_EQ(RegEnumKeyExW(key, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(cch, 255u);
+  EXPECT_EQ(std::u16string(name), longest);
+  RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, EnumerateValuesWithSmallBuffers) {
   HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Microsoft\\MRU");
   SetSz(key, u"a", u"\\My Documents\\letter.pwd");

@@ -34,8 +34,9 @@
 #define LHND (LMEM_MOVEABLE | LMEM_ZEROINIT)
 #define NONZEROLPTR LMEM_FIXED
 
-// A block of uBytes (0 gives a valid empty block), zeroed with LMEM_ZEROINIT. Blocks never move,
-// so the handle is the block's address. NULL when memory runs out (ERROR_NOT_ENOUGH_MEMORY).
+// A block of uBytes (0 gives a valid empty block), zeroed with LMEM_ZEROINIT. The handle is the
+// block's address, also with LMEM_MOVEABLE (FIXME: no LocalLock; the device's moveable blocks
+// need it). NULL when memory runs out (ERROR_NOT_ENOUGH_MEMORY).
 HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes);
 // Releases a block. NULL on success (also for NULL); hMem when it fails.
 HLOCAL WINAPI LocalFree(HLOCAL hMem);
