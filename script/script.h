@@ -190,4 +190,98 @@ LPWSTR StringDuplicate(LPCWSTR psz, int cch);
 // Evaluation half and runner: added with the interpreter.
 // ============================================================================================
 
+// ---- Interpreter limits ----------------------------------------------------------------------
+
+#define STATEMENT_TEXT_CCH 100   // a statement's text buffer, terminator included
+#define SCRIPT_WAIT_TRIES 1000   // refreshes before a wait for a window gives up (about 10 s)
+#define SCRIPT_IDLE_TRIES 100    // "WM_WAIT_IDLE" and the "WM_EXECUTE" poll: 100 x 100 ms = 10 s
+#define SCRIPT_NEST_MAX 32       // nested "WM_APPLYCOMMAND" levels before the statement fails
+
+// ---- Evaluation and assignment (context: node, root, bookmark) -------------------------------
+// node: the node whose script runs (never NULL for scripts); root: the application node whose
+// bindings waits refresh (NULL: nothing waits, bindings are read as they stand); bookmark: the
+// bookmark node at the node's level (NULL: bookmark values read as 0 and cannot be stored).
+// Variable indices outside 0 to 9 (only a hand-made Operand can hold one) name the last variable.
+
+// The operand's value: a number, a window handle or the address of a text that the operand, a
+// node or a statement owns (never copied). NULL operand: 0. May wait (selectors P, N, M with a
+// root) and then set g_fScriptError when the window never comes.
+LONG_PTR OperandEval(const Operand* pOperand, Node* pNode, Node* pRoot, Node* pBookmark);
+// Stores lValue through the operand (texts are copied where the operand or a node keeps them).
+// 1 when stored, 0 when there was nowhere to store it. Never waits.
+BOOL OperandAssign(Operand* pOperand, Node* pNode, Node* pRoot, Node* pBookmark, LONG_PTR lValue);
+// The node reached by the path's steps from pStart; NULL for zero steps or a step that leads
+// nowhere (or a NULL path or start).
+Node* NodePathWalk(const NodePath* pPath, Node* pStart);
+// The node a node reference designates (its path walked from pNode, or pNode without a path);
+// NULL for other kinds, for NULL, and when the path leads nowhere.
+Node* ResolveNodeOperand(const Operand* pOperand, Node* pNode);
+// The window bound to pTarget; with a root, refreshes up to SCRIPT_WAIT_TRIES times until it is
+// bound, then sets g_fScriptError. 0 at once while g_fScriptError is set or without a target.
+HWND WaitNodeWindow(Node* pTarget, Node* pRoot);
+// WaitNodeWindow of the node that the path reaches from pStart; 0 at once when there is none.
+HWND WaitBoundWindow(const NodePath* pPath, Node* pStart, Node* pRoot);
+// The child of pNode whose nOrdinal equals that of the bookmark's first child, and the same step
+// once more with the bookmark's first grandchild; NULL when any of them is missing.
+Node* CorrespondingChild(Node* pNode, const Node* pBookmark);
+Node* CorrespondingGrandchild(Node* pNode, const Node* pBookmark);
+
+// ---- The runner --------------------------------------------------------------------------------
+
+// A statement's own text buffer of STATEMENT_TEXT_CCH characters, made on first use. A text that
+// a statement produces stays there until that statement runs again, so a destination that keeps
+// its address keeps a valid text. NULL when no memory is left.
+LPWSTR StatementText(const Statement* pStatement);
+// Releases every statement text buffer (at shutdown, after the scripts are gone).
+void StatementTextsRelease(void);
+
+// Runs one statement in the phase (PHASE_CAPTURE, PHASE_RESTORE): the advance count, 0 when it
+// did not run (other phase, false condition), was abandoned (g_fScriptError) or failed. A
+// failure in the restore phase sets g_fScriptError. The destination receives lResult on success.
+int StatementExec(Statement* pStatement, Node* pNode, Node* pRoot, Node* pBookmark, int nPhase);
+// Runs the node's script (count 0: whole; else until count positions were passed). In the
+// restore phase a node with close flags first has its open window closed. 0 when abandoned
+// because g_fScriptError is set, else 1.
+BOOL ScriptRun(Node* pNode, Node* pRoot, Node* pBookmark, int nCount, int nPhase);
+// Restores a bookmark node and its children through the matching application nodes: restore
+// statements first, then the captured control state, then each matched child. 0 when it stopped
+// because g_fScriptError was set (or the application node or root is missing), else 1.
+BOOL RestoreWalk(Node* pBookmark, Node* pApp, Node* pRoot);
+// Gathers the values of the script's "WM_APPLYDATA" statements (also inside "WM_APPLYCOMMAND")
+// into a new pValues of the bookmark (process heap; [0] = count); the array it replaces is
+// freed. Returns the count; 0 and pValues untouched when the node has no script.
+LONG CollectValues(Node* pBookmark, Node* pApp);
+// Closes the window bound to the node by its close flags (children first with fRecurse, their
+// children too with fDeeper; only nodes with close flags when fOnlyFlagged; only nodes named
+// pszClass when it is not NULL) and, with a root, waits until it is gone (may set
+// g_fScriptError).
+void CloseNodeWindows(Node* pNode, Node* pRoot, BOOL fRecurse, BOOL fDeeper, BOOL fOnlyFlagged,
+                      LPCWSTR pszClass);
+
+// ---- System state --------------------------------------------------------------------------------
+
+#define ACTIVE_DESKTOP_KEY TEXT("Software\\Microsoft\\Active Desktop")
+#define ACTIVE_DESKTOP_MAX 1000     // bytes of the record; items that do not fit are left out
+#define ACTIVE_DESKTOP_TEXT_MAX 127 // characters of each text of the record (longer ones are cut)
+#define RECENT_FOLDER TEXT("\\Windows\\Recent\\")
+
+// HKEY_CURRENT_USER for "HKCU" / "HKEY_CURRENT_USER" (any case), else HKEY_LOCAL_MACHINE.
+HKEY GetRegistryRoot(LPCWSTR pszName);
+// Replaces *ppValues (process heap) with the Active Desktop record: [0] = W words, then the
+// record's bytes. Nothing changes when the key cannot be opened.
+void SaveActiveDesktop(LONG** ppValues);
+// Writes a record made by SaveActiveDesktop back into the registry (existing item subkeys only).
+// A record that ends early is read only as far as its W words go.
+void RestoreActiveDesktop(const LONG* pValues);
+// Looks through the string values of root\key for pszText (case-sensitive): the first value in
+// which the text is followed by the file extension, else the last that contains it, copied into
+// pszOut (cchOut characters, cut). Nonzero when one contained it.
+BOOL FindMruText(HKEY hRoot, LPCWSTR pszKey, LPCWSTR pszText, LPWSTR pszOut, int cchOut);
+// The first file of pszFolder (ending in "\") whose name or shortcut target contains pszText:
+// the target without enclosing quotes, or the file's path. Nonzero when found.
+BOOL FindRecentShortcut(LPCWSTR pszFolder, LPCWSTR pszText, LPWSTR pszOut, int cchOut);
+// After a program start: replaces the shell's "Explore" window by the window the start opened,
+// for applications whose description has an "Explore" node. Returns the window to bind.
+HWND ResolveExploreWindow(Node* pApp, HWND hwnd);
+
 #endif
