@@ -403,6 +403,21 @@ static int ReadScript(const LoadState* pState, LineReader* pReader, Node* pNode,
   return nRead;
 }
 
+// NodeAppendChild with numbering, without walking the child list when pLast, a child of
+// pParent made just before, is still its last child (the common case while reading a file).
+static void AppendChildAfter(Node* pParent, Node* pLast, Node* pNode) {
+  if (!pLast && !pParent->pChild) {
+    NodeAppendChild(pParent, pNode, TRUE);
+  } else if (pLast && pLast->pParent == pParent && !pLast->pNext) {
+    pLast->pNext = pNode;
+    pNode->pParent = pParent;
+    pNode->pNext = NULL;
+    pNode->nOrdinal = (LONG)((DWORD)pLast->nOrdinal + 1u);
+  } else {
+    NodeAppendChild(pParent, pNode, TRUE);
+  }
+}
+
 // The tree-building position inside one file.
 typedef struct BuildPosition {
   Node* pCurrent;  // node made last
@@ -444,14 +459,18 @@ static void LoadText(LoadState* pState, const WCHAR* pchText, size_t cch, Node* 
 
     // Place the node by its level.
     if (line.nLevel > pos.nLevel) {
-      NodeAppendChild(pos.pCurrent, pNode, TRUE);
+      AppendChildAfter(pos.pCurrent, NULL, pNode);
       pos.pParent = pos.pCurrent;
     } else if (line.nLevel == pos.nLevel) {
-      NodeAppendChild(pos.pParent, pNode, TRUE);
+      AppendChildAfter(pos.pParent, pos.pCurrent, pNode);
     } else {
+      Node* pFrom = pos.pCurrent;  // the child of p on the way up
       Node* p = pos.pParent;
-      for (long long i = line.nLevel; i < pos.nLevel && p != pos.pBase; i++) p = p->pParent;
-      NodeAppendChild(p, pNode, TRUE);
+      for (long long i = line.nLevel; i < pos.nLevel && p != pos.pBase; i++) {
+        pFrom = p;
+        p = p->pParent;
+      }
+      AppendChildAfter(p, pFrom, pNode);
       pos.pParent = p;
     }
     if (!pState->pszRootName && pState->ppTemplatesRoot && !*pState->ppTemplatesRoot &&
