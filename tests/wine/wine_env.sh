@@ -38,10 +38,16 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$numfile")"
 }
 
-# wine_cleanup: ends this prefix's Wine server and the X server this test started.
+# wine_cleanup: ends this prefix's Wine server and the X server this test started; after a
+# passing run removes the prefix (several hundred megabytes), after a failing one keeps it.
+TEST_PASSED=0
 wine_cleanup() {
   timeout 30 wineserver -k >/dev/null 2>&1 || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  if [ "$TEST_PASSED" -eq 1 ] && [ -n "${WINEPREFIX:-}" ]; then
+    timeout 30 wineserver -w >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+  fi
   return 0
 }
 
@@ -75,5 +81,6 @@ finish() {
     exit 1
   fi
   echo "all checks passed"
+  TEST_PASSED=1
   exit 0
 }
