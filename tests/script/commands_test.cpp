@@ -1,0 +1,2 @@
+// Tests of the statements against the fixture programs.
+#include "interp_fixture.h"
