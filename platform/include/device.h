@@ -24,9 +24,12 @@ typedef struct DeviceProgram {
 
 // Boots the device: the host folder pszHostDir (must exist) becomes the device root "\", the
 // registry is loaded from pszHostDir/registry.txt (when present), the program table is copied,
-// and the clock starts at 0 with the given time scale (1.0 = real time, 0.01 = a hundred times
-// faster). False when a device already runs, the folder is missing or the registry file is
-// damaged (DeviceLastError () tells why); nothing is left running then.
+// and the clock starts at 0 with the given time scale. 1.0 (or more) is real time (2.0: half
+// speed). Below 1.0 the clock is virtual: it runs at real speed while any emulated thread works,
+// and jumps to the next deadline (pause, time-out, timer) as soon as every emulated thread waits,
+// so pauses cost no real time and end in the order of their deadlines (deterministic tests).
+// False when a device already runs, the folder is missing or the registry file is damaged
+// (DeviceLastError () tells why, naming the file and line); nothing is left running then.
 bool DeviceBoot(const char* pszHostDir, const DeviceProgram* pPrograms, int cPrograms,
                 double dTimeScale);
 // Shuts the device down from the thread that booted it: every emulated process is ended (each
@@ -47,6 +50,7 @@ bool DeviceAddProgram(LPCWSTR pszPath, DeviceProgramMain pfnMain);
 HANDLE DeviceRunProgram(LPCWSTR pszPath, LPCWSTR pszArgs, DWORD* pdwProcessId);
 
 // ---- Clock ---------------------------------------------------------------------------------------
+// Changes the time scale (see DeviceBoot); the emulator time goes on from where it is.
 void DeviceSetTimeScale(double dTimeScale);
 double DeviceGetTimeScale(void);
 // Waits (at most dwMaxRealMs of real time) until every other emulated thread is idle: blocked in

@@ -33,6 +33,7 @@ ProcRec* CoreFindProc_L(DWORD dwId) {
 void CoreFreeProc_L(ProcRec* p) {
   auto it = std::find(g_core.procs.begin(), g_core.procs.end(), p);
   if (it != g_core.procs.end()) g_core.procs.erase(it);
+  if (g_core.pHostProc == p) g_core.pHostProc = nullptr;
   delete p;
 }
 

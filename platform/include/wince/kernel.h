@@ -163,8 +163,9 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
 // ---- Time ---------------------------------------------------------------------------------------
 
 // Pauses the calling thread for dwMilliseconds of emulator time. When the time scale is below 1,
-// the other emulated threads first settle (process what is queued for them), bounded by
-// dwMilliseconds of real time. Sleep(0) only yields.
+// the other emulated threads first settle (process what is queued for them, bounded by
+// dwMilliseconds of real time, at most 2 s), and again when the pause ends, so that threads whose
+// pauses ended earlier have run. Sleep(0) only yields.
 void WINAPI Sleep(DWORD dwMilliseconds);
 // Milliseconds of emulator time since the device booted.
 DWORD WINAPI GetTickCount(void);
