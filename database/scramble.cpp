@@ -66,9 +66,83 @@ static inline uint64_t Substitute8(const BYTE (*aTable)[256], uint64_t v) {
          (uint64_t)aTable[6][(v >> 48) & 0xFF] << 48 | (uint64_t)aTable[7][v >> 56] << 56;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define SCRAMBLE_HAVE_VBMI 1
+
+// 64 bytes at a time with AVX-512 VBMI: two 128-byte table lookups (vpermi2b) chosen by the top
+// bit, the mask pattern of eight bytes (a run of 64 starts at a multiple of 8, so the pattern is
+// the same for every run), and a byte reversal (vpermb). Returns the bytes done (a multiple of
+// 64); the caller finishes the rest.
+struct alignas(64) VbmiConstants {
+  BYTE abRead[256];     // S
+  BYTE abWrite[256];    // S^-1
+  BYTE abMasks[64];     // byte j: SCRAMBLE_MASK rotated right (j mod 8) times
+  BYTE abReverse[64];   // 63, 62, ..., 0
+};
+
+static constexpr VbmiConstants MakeVbmiConstants() {
+  VbmiConstants c{};
+  for (int b = 0; b < 256; b++) {
+    c.abRead[b] = g_abScrambleTable[b];
+    c.abWrite[g_abScrambleTable[b]] = (BYTE)b;
+  }
+  for (int j = 0; j < 64; j++) {
+    c.abMasks[j] = (j & 7) == 0 ? (BYTE)SCRAMBLE_MASK : RotateRight((BYTE)SCRAMBLE_MASK, j & 7);
+    c.abReverse[j] = (BYTE)(63 - j);
+  }
+  return c;
+}
+
+static constexpr VbmiConstants s_vbmi = MakeVbmiConstants();
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) static inline __m512i Lookup64(const BYTE* pTable,
+                                                                                     __m512i v) {
+  __m512i lo = _mm512_permutex2var_epi8(_mm512_load_si512(pTable), v, _mm512_load_si512(pTable + 64));
+  __m512i hi = _mm512_permutex2var_epi8(_mm512_load_si512(pTable + 128), v, _mm512_load_si512(pTable + 192));
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), lo, hi);
+}
+
+// Byte j of the result is byte 63 - j of v. (The masked form, because GCC 12 warns about the
+// undefined start value inside the plain one.)
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) static inline __m512i Reverse64(__m512i reverse,
+                                                                                      __m512i v) {
+  return _mm512_maskz_permutexvar_epi8(~(__mmask64)0, reverse, v);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) static DWORD ScrambleEvenVbmi(BYTE* pDest,
+                                                                                    const BYTE* pSource,
+                                                                                    DWORD e, int nDirection) {
+  const __m512i masks = _mm512_load_si512(s_vbmi.abMasks);
+  const __m512i reverse = _mm512_load_si512(s_vbmi.abReverse);
+  DWORD k = 0;
+  if (nDirection == SCRAMBLE_READ) {
+    for (; k + 64 <= e; k += 64) {
+      __m512i v = _mm512_loadu_si512(pSource + k);
+      v = _mm512_xor_si512(Lookup64(s_vbmi.abRead, v), masks);
+      _mm512_storeu_si512(pDest + e - 64 - k, Reverse64(reverse, v));
+    }
+  } else {
+    for (; k + 64 <= e; k += 64) {
+      __m512i v = Reverse64(reverse, _mm512_loadu_si512(pSource + e - 64 - k));
+      _mm512_storeu_si512(pDest + k, Lookup64(s_vbmi.abWrite, _mm512_xor_si512(v, masks)));
+    }
+  }
+  return k;
+}
+
+static BOOL HaveVbmi(void) {
+  static const BOOL s_fVbmi = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  return s_fVbmi;
+}
+#endif
+
 void ScrambleBlock(BYTE* pDest, const BYTE* pSource, DWORD cb, int nDirection) {
   DWORD e = cb & ~1u;  // the even part; an odd last byte stays in place
   DWORD k = 0;
+#ifdef SCRAMBLE_HAVE_VBMI
+  if (e >= 64 && HaveVbmi()) k = ScrambleEvenVbmi(pDest, pSource, e, nDirection);
+#endif
   if (nDirection == SCRAMBLE_READ) {
     const BYTE (*aTable)[256] = s_tables.aRead;
     // Destination byte e-1-k = S[source byte k] ^ mask(k), eight bytes at a time.

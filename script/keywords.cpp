@@ -62,6 +62,20 @@ const KeywordEntry g_aKeywords[] = {
 };
 const int g_nKeywords = (int)(sizeof(g_aKeywords) / sizeof(g_aKeywords[0]));
 
+// The keywords are ASCII: a text equals one when it has its length and the same letters in
+// either case. (Cheaper than a general case-insensitive compare; loading runs this per line.)
+static BOOL EqualsKeyword(LPCWSTR psz, size_t cch, LPCWSTR pszKeyword) {
+  size_t i = 0;
+  for (; i < cch; i++) {
+    WCHAR k = pszKeyword[i];
+    if (k == 0) return FALSE;
+    WCHAR c = psz[i];
+    if (c >= 'a' && c <= 'z') c = (WCHAR)(c - 'a' + 'A');
+    if (c != k) return FALSE;
+  }
+  return pszKeyword[i] == 0;
+}
+
 UINT KeywordToCode(LPWSTR pszKeyword) {
   if (!pszKeyword) return 0;
   LPWSTR psz = SkipSpace(pszKeyword);
@@ -76,8 +90,9 @@ UINT KeywordToCode(LPWSTR pszKeyword) {
     }
   }
   TrimBlanks(psz);
+  size_t cch = wcslen(psz);
   for (int i = 0; i < g_nKeywords; i++) {
-    if (_wcsicmp(psz, g_aKeywords[i].pszKeyword) == 0) return g_aKeywords[i].uCode + (UINT)lOffset;
+    if (EqualsKeyword(psz, cch, g_aKeywords[i].pszKeyword)) return g_aKeywords[i].uCode + (UINT)lOffset;
   }
   return (UINT)DecimalToLong(psz, NULL) + (UINT)lOffset;
 }
