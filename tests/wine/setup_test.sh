@@ -4,6 +4,8 @@
 # texts, the copied files, the progress bar, the Application Manager's command line and the end.
 #
 #   setup_test.sh <work folder> <setup.exe> <driver.exe> <appmgr.exe> <msghook.dll>
+# Transcripts go to the work folder, with a screen shot of the title window behind the welcome
+# box (setup-title.bmp; docs/setup-title.png is that shot, converted by bmp2png.py).
 # It starts its own X server (Xvfb). WINE names the wine program.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/wine_env.sh"
