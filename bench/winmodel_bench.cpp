@@ -89,8 +89,28 @@ void BM_RefreshNoPause(benchmark::State& state) {
   state.SetLabel(std::to_string(t.nWindows) + " windows");
 }
 
+// The two halves of the refresh alone: the snapshot, and the match of a snapshot taken once.
+void BM_BuildLiveTree(benchmark::State& state) {
+  const Target& t = s_aTargets[state.range(0)];
+  for (auto _ : state) NodeFree(BuildLiveTree(t.dwProcessId, t.hwndMain));
+  state.SetLabel(std::to_string(t.nWindows) + " windows");
+}
+
+void BM_MatchTree(benchmark::State& state) {
+  const Target& t = s_aTargets[state.range(0)];
+  Node* pLive = BuildLiveTree(t.dwProcessId, t.hwndMain);
+  for (auto _ : state) {
+    ClearMatchMarks(t.pApp);
+    benchmark::DoNotOptimize(MatchTree(t.pApp, pLive, nullptr));
+  }
+  NodeFree(pLive);
+  state.SetLabel(std::to_string(t.nWindows) + " windows");
+}
+
 BENCHMARK(BM_BareWalk)->DenseRange(0, 2);
 BENCHMARK(BM_RefreshNoPause)->DenseRange(0, 2);
+BENCHMARK(BM_BuildLiveTree)->DenseRange(0, 2);
+BENCHMARK(BM_MatchTree)->DenseRange(0, 2);
 
 // Mean time of one call in microseconds, over at least 300 ms.
 template <typename F>

@@ -42,9 +42,28 @@ static BOOL MatchStar(const WCHAR* pszStar, size_t i, const WCHAR* pszOther, siz
   return wcsstr(pszOther + i, pszStar + i + 1) != NULL;
 }
 
+BOOL EqualNoCase(LPCWSTR psz1, LPCWSTR psz2) {
+  if (!psz1 || !psz2) return FALSE;
+  for (size_t i = 0;; i++) {
+    WCHAR c1 = psz1[i], c2 = psz2[i];
+    if (c1 >= 0x80 || c2 >= 0x80) return _wcsicmp(psz1 + i, psz2 + i) == 0;
+    if (c1 >= 'a' && c1 <= 'z') c1 = (WCHAR)(c1 - 'a' + 'A');
+    if (c2 >= 'a' && c2 <= 'z') c2 = (WCHAR)(c2 - 'a' + 'A');
+    if (c1 != c2) return FALSE;
+    if (!c1) return TRUE;
+  }
+}
+
+static BOOL HasWildcard(LPCWSTR psz) {
+  for (; *psz; psz++)
+    if (*psz == '?' || *psz == '*') return TRUE;
+  return FALSE;
+}
+
 BOOL MatchClassName(LPCWSTR pszPattern, LPCWSTR pszName) {
   if (!pszPattern || !pszName) return FALSE;
-  if (_wcsicmp(pszPattern, pszName) == 0) return TRUE;
+  if (EqualNoCase(pszPattern, pszName)) return TRUE;
+  if (!HasWildcard(pszPattern) && !HasWildcard(pszName)) return FALSE;
   WCHAR a[MATCH_NAME_CCH], b[MATCH_NAME_CCH];
   size_t cchA = CopyName(a, pszPattern);
   size_t cchB = CopyName(b, pszName);

@@ -205,8 +205,7 @@ HWND GetForegroundTopWindow(void) {
 
 BOOL IsDialogClass(const Node* pNode) {
   if (!pNode || !pNode->pszName) return FALSE;
-  return _wcsicmp(pNode->pszName, TEXT("#32770")) == 0 ||
-         _wcsicmp(pNode->pszName, TEXT("Dialog")) == 0;
+  return EqualNoCase(pNode->pszName, TEXT("#32770")) || EqualNoCase(pNode->pszName, TEXT("Dialog"));
 }
 
 void ClearVisitMarks(Node* pNode) {
@@ -218,7 +217,7 @@ void ClearVisitMarks(Node* pNode) {
 static BOOL KeyMatches(const Node* pNode, LONG_PTR lKey, int nMode) {
   switch (nMode) {
     case FIND_BY_NAME:
-      return lKey && pNode->pszName && _wcsicmp((LPCWSTR)lKey, pNode->pszName) == 0;
+      return lKey && EqualNoCase((LPCWSTR)lKey, pNode->pszName);
     case FIND_BY_CTRLID:
       return (DWORD)lKey == pNode->nCtrlId || (HWND)lKey == pNode->hwnd;
     case FIND_BY_WINDOW:

@@ -104,6 +104,10 @@ Node* FindByNamePath(Node* pNode, const LPCWSTR* apszNames, int nNames, BOOL fDe
 // Template matching and bindings
 // ============================================================================================
 
+// Nonzero when the two texts are equal without regard to case (as _wcsicmp == 0, with a fast
+// path for ASCII). NULL equals nothing.
+BOOL EqualNoCase(LPCWSTR psz1, LPCWSTR psz2);
+
 // Nonzero when the pattern (a class name with '?' and one special '*') matches the class name;
 // the '*' may also stand in the class name. Neither text is changed. NULL texts never match.
 BOOL MatchClassName(LPCWSTR pszPattern, LPCWSTR pszName);
