@@ -75,6 +75,15 @@ inline BOOL SHGetShortcutTarget(LPWSTR, LPWSTR szTarget, int cbMax) {
 // running). Defined in platform_native.cpp and platform_win32.cpp.
 bool ConfPlatformStart();
 bool ConfPlatformStop();
+// The child program of the process tests: the path and the command line to give CreateProcessW
+// (on the emulator a program-table entry and the arguments only, as on Windows CE; on Windows
+// this very program, with a command line that starts with its own name). The child runs
+// ConfChildMain (conf_process.cpp).
+const WCHAR* ConfChildPath();
+WCHAR* ConfChildCommandLine();
+int ConfChildMain();
+#define CONF_CHILD_ARG "--child-window"
+
 // A writable device folder for file tests, without a trailing backslash ("\\conftest" on the
 // emulator, a folder under the temporary folder on Windows).
 const WCHAR* ConfScratchDir();

@@ -13,6 +13,7 @@ enum Action {
   ACT_KEY_ESCAPE,     // Escape posted to the focus window
   ACT_KEY_RETURN,     // Return posted to the focus window
   ACT_END_DIRECTLY,   // EndDialog with a large value, from the posted message
+  ACT_FOCUS,          // WM_INITDIALOG answers TRUE; then Tab moves the focus; then EndDialog
 };
 
 struct Run {
@@ -23,6 +24,9 @@ struct Run {
   bool fOwnerDisabled;   // seen while the dialog ran
   int nInit;
   bool fControlsOk;      // the checks in WM_INITDIALOG ran
+  int idInitFocus;       // control identifier of WM_INITDIALOG's wParam
+  int idFocusAfterInit;  // control with the focus once the dialog runs (ACT_FOCUS)
+  int idFocusAfterTab;   // and after the Tab key
 };
 Run* g_pRun;
 
@@ -98,10 +102,24 @@ INT_PTR CALLBACK ConfDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) 
       r->nInit++;
       CheckControls(hDlg);
       r->fControlsOk = true;
+      r->idInitFocus = GetDlgCtrlID((HWND)wParam);
       PostMessageW(hDlg, WM_CONF_NEXT, 0, 0);
+      if (r->action == ACT_FOCUS) return TRUE;  // the system gives the focus to wParam
       SetFocus(GetDlgItem(hDlg, IDC_CONF_EDIT));
       return FALSE;  // the focus is set here
     case WM_CONF_NEXT:
+      if (r->action == ACT_FOCUS) {
+        if (wParam == 0) {
+          r->idFocusAfterInit = GetDlgCtrlID(GetFocus());
+          PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0x000F0001);
+          PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, (LPARAM)0xC00F0001);
+          PostMessageW(hDlg, WM_CONF_NEXT, 1, 0);
+        } else {
+          r->idFocusAfterTab = GetDlgCtrlID(GetFocus());
+          EndDialog(hDlg, 5);
+        }
+        return TRUE;
+      }
       ConfSeqAdd(hDlg, msg, 0, 0);
       r->fOwnerDisabled = r->hwndOwner && !IsWindowEnabled(r->hwndOwner);
       switch (r->action) {
@@ -115,6 +133,7 @@ INT_PTR CALLBACK ConfDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) 
           PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, (LPARAM)0xC01C0001);
           break;
         case ACT_END_DIRECTLY: EndDialog(hDlg, 0x12345); break;
+        case ACT_FOCUS: break;
       }
       return TRUE;
     case WM_COMMAND:
@@ -127,6 +146,8 @@ INT_PTR CALLBACK ConfDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) 
   }
   return FALSE;
 }
+
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 INT_PTR RunDialog(Run* r) {
   g_pRun = r;
@@ -195,4 +216,21 @@ CONF_TEST(Dialog, MissingTemplate) {
   CHECK_EQ((DWORD)ERROR_RESOURCE_NAME_NOT_FOUND, GetLastError());
   CHECK(FindResourceW(ConfInstance(), MAKEINTRESOURCEW(IDD_CONF_DIALOG), RT_MENU) == nullptr);
   CHECK(FindResourceW(ConfInstance(), MAKEINTRESOURCEW(IDM_CONF_MENU), RT_MENU) != nullptr);
+}
+
+CONF_TEST(Dialog, InitialFocusAndTab) {
+  ConfRegisterClass(TEXT("ConfOwner"), OwnerProc);
+  HWND hwndOwner = CreateWindowExW(0, TEXT("ConfOwner"), TEXT("owner"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                                   nullptr, ConfInstance(), nullptr);
+  REQUIRE(hwndOwner != nullptr);
+  Run r = {};
+  r.action = ACT_FOCUS;
+  r.hwndOwner = hwndOwner;
+  CHECK_EQ(5, RunDialog(&r));
+  // WM_INITDIALOG names the first control with WS_TABSTOP (the label has none); answering TRUE
+  // gives it the focus, and Tab moves on to the next such control.
+  CHECK_EQ(IDC_CONF_EDIT, r.idInitFocus);
+  CHECK_EQ(IDC_CONF_EDIT, r.idFocusAfterInit);
+  CHECK_EQ(IDC_CONF_COMBO, r.idFocusAfterTab);
+  DestroyWindow(hwndOwner);
 }

@@ -428,6 +428,7 @@ bool ConfStopUiThread(ConfUiThread* p) {
 }
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], CONF_CHILD_ARG) == 0) return ConfChildMain();  // Windows child
   const char* pszFilter = argc > 1 ? argv[1] : nullptr;
   if (pszFilter && std::strcmp(pszFilter, "--list") == 0) {
     for (const TestEntry& t : Tests()) std::printf("%s.%s\n", t.pszGroup, t.pszName);

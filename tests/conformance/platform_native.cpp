@@ -11,7 +11,12 @@
 
 namespace {
 const char* const kDeviceDir = "conformance_device";
-}
+const WCHAR kChildPath[] = TEXT("\\Windows\\confchild.exe");
+WCHAR g_szChildArgs[] = TEXT("--child-window");  // CONF_CHILD_ARG
+
+int ChildEntry(HINSTANCE, HINSTANCE, LPWSTR, int) { return ConfChildMain(); }
+const DeviceProgram kPrograms[] = {{kChildPath, ChildEntry}};
+}  // namespace
 
 bool ConfPlatformStart() {
   std::error_code ec;
@@ -21,7 +26,7 @@ bool ConfPlatformStart() {
     std::printf("cannot make the device folder %s: %s\n", kDeviceDir, ec.message().c_str());
     return false;
   }
-  if (!DeviceBoot(kDeviceDir, nullptr, 0, 1.0)) {
+  if (!DeviceBoot(kDeviceDir, kPrograms, 1, 1.0)) {
     std::printf("DeviceBoot failed: %s\n", DeviceLastError());
     return false;
   }
@@ -44,3 +49,6 @@ bool ConfPlatformStop() {
 }
 
 const WCHAR* ConfScratchDir() { return TEXT("\\conftest"); }
+
+const WCHAR* ConfChildPath() { return kChildPath; }
+WCHAR* ConfChildCommandLine() { return g_szChildArgs; }
