@@ -73,6 +73,15 @@ TEST_F(HookTest, OneEntryPerWindowAndTheProcedureIsPutBack) {
   EXPECT_FALSE(IsWindowHooked(m_hwndList));
 }
 
+// Without an entry the replacement procedure calls no procedure at all and answers 0.
+TEST_F(HookTest, WithoutAnEntryNothingIsPassedOn) {
+  Spy();
+  EXPECT_EQ(HookWndProc(m_hwndList, kSpyProbe, 5, 0), 0);
+  HookRequest request = {kSpyProbe, nullptr, 0, nullptr, 0};
+  EXPECT_EQ(HookWndProc(m_hwndList, WM_HOOK_SENDMESSAGE, (WPARAM)&request, 0), 0);
+  EXPECT_EQ(s_uSpyMsg.load(), 0u);
+}
+
 TEST_F(HookTest, RefusesNullTheAgentWindowAndNonWindows) {
   g_hAgentWnd = SeqCreateWindow(1, WS_POPUP, nullptr);
   EXPECT_FALSE(HookWindow(nullptr));
