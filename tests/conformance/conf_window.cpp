@@ -248,3 +248,48 @@ CONF_TEST(Window, FocusMessages) {
   DestroyWindow(hwndP);
   CHECK(GetFocus() == nullptr);
 }
+
+namespace {
+const UINT WM_ASK_FOCUS = WM_APP + 9;  // answered on the window's own thread: GetFocus ()
+const UINT WM_ASK_ACTIVE = WM_APP + 10;  // GetActiveWindow ()
+const UINT WM_ASK_SETFOCUS = WM_APP + 11;  // SetFocus ((HWND) wParam) on the window's thread
+HWND g_hwndFocusChild;
+LRESULT CALLBACK AskProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ASK_FOCUS) return (LRESULT)GetFocus();
+  if (msg == WM_ASK_ACTIVE) return (LRESULT)GetActiveWindow();
+  if (msg == WM_ASK_SETFOCUS) return (LRESULT)SetFocus((HWND)wParam);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+HWND MakeAskWindow(void*) {
+  ConfRegisterClass(TEXT("ConfAsk"), AskProc);
+  HWND hwnd = CreateWindowExW(0, TEXT("ConfAsk"), TEXT("ask"), WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                              ConfInstance(), nullptr);
+  g_hwndFocusChild = CreateWindowExW(0, TEXT("Edit"), TEXT(""), WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, hwnd, (HMENU)3,
+                                     ConfInstance(), nullptr);
+  return hwnd;
+}
+}  // namespace
+
+CONF_TEST(Window, FocusAndActiveWindowBelongToTheirThread) {
+  HWND hwndMine = Make(0, WS_POPUP | WS_VISIBLE, nullptr);
+  REQUIRE(hwndMine != nullptr);
+  CHECK(SetForegroundWindow(hwndMine));
+  ConfPump();
+  ConfUiThread t;
+  REQUIRE(ConfStartUiThread(&t, MakeAskWindow, nullptr, nullptr));
+  // Bring the other thread's window to the front, and give its child the focus on its thread.
+  CHECK(SetForegroundWindow(t.hwnd));
+  ConfPumpUntil(nullptr, nullptr, 5);
+  CHECK(GetForegroundWindow() == t.hwnd);  // the foreground window is the system's
+  CHECK(SendMessageW(t.hwnd, WM_ASK_ACTIVE, 0, 0) == (LRESULT)t.hwnd);
+  CHECK(GetActiveWindow() == nullptr);     // active and focus windows are per thread
+  // SetFocus fails for a window of another thread's queue; on the owner thread it works, and
+  // only that thread's GetFocus sees it.
+  CHECK(SetFocus(g_hwndFocusChild) == nullptr);
+  CHECK(SendMessageW(t.hwnd, WM_ASK_FOCUS, 0, 0) == (LRESULT)t.hwnd);
+  CHECK(SendMessageW(t.hwnd, WM_ASK_SETFOCUS, (WPARAM)g_hwndFocusChild, 0) == (LRESULT)t.hwnd);
+  CHECK(SendMessageW(t.hwnd, WM_ASK_FOCUS, 0, 0) == (LRESULT)g_hwndFocusChild);
+  CHECK(GetFocus() == nullptr);
+  CHECK(ConfStopUiThread(&t));
+  DestroyWindow(hwndMine);
+}
