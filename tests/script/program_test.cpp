@@ -450,3 +450,45 @@ TEST_F(ProgramTest, MruAndRecentShortcutLookups) {
 }
 
 }  // namespace
+
+namespace {
+
+// The capture of the text an HTML view reports to its parent: armed through the hook, ended by
+// the view's end of text; the hooks this statement put in place are gone afterwards, and a
+// capture that never ends gives up after 10 s without writing later.
+TEST_F(ProgramTest, WaitNotifyMessageCapturesTheViewText) {
+  DWORD pid = 0;
+  HWND hwndParent = ScStart(SC_HTML_PATH, SC_HTMLPARENT_CLASS, &pid);
+  ASSERT_NE(hwndParent, nullptr);
+  HWND hwndView = GetDlgItem(hwndParent, SC_HTMLVIEW_ID);
+  ASSERT_NE(hwndView, nullptr);
+  g_aVariables[1] = (LONG_PTR)hwndView;
+  struct Case {
+    BOOL fFeed;         // the view reports and ends its text
+    const char* pszLine;
+    int nStatus;
+    const char* pszText;
+  };
+  static const Case kCases[] = {
+      {TRUE, "%1 = WM_WAIT_NOTIFY_MESSAGE; %2; 1; null", 1, "page.htm#anchor"},
+      {TRUE, "WM_WAIT_NOTIFY_MESSAGE; %2; 0; null", 0, ""},   // the notification is not wanted
+      {FALSE, "WM_WAIT_NOTIFY_MESSAGE; %2; 1; null", 0, ""},  // never ends: 10 s, then empty
+      {TRUE, "WM_WAIT_NOTIFY_MESSAGE; 0; 1; null", 0, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszLine);
+    g_fScHtmlFeed = c.fFeed;
+    g_fScriptError = 0;
+    EXPECT_EQ(Exec(c.pszLine, PHASE_CAPTURE), c.nStatus);
+    if (c.nStatus) {
+      EXPECT_EQ(TextAt(Result()), c.pszText);
+    }
+    EXPECT_FALSE(IsWindowHooked(hwndParent));
+    EXPECT_FALSE(IsWindowHooked(hwndView));
+    EXPECT_FALSE(g_fNotifyWait);
+  }
+  EXPECT_EQ(TextAt(g_aVariables[0]), "page.htm#anchor");
+  g_fScHtmlFeed = FALSE;
+}
+
+}  // namespace
