@@ -5,6 +5,3 @@
 
 // The interpreter's error flag (see winmodel.h). Kept here until script/ defines it.
 BYTE g_fScriptError = 0;
-
-// The agent's hidden window (see hook.h). Kept here until agent/ defines it.
-HWND g_hAgentWnd = NULL;

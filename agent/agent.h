@@ -1,0 +1,124 @@
+// The agent shell: start-up and shutdown of ostrel.exe, its hidden window and tray icon, the tray
+// menu and its commands, the worker thread that runs save and restore requests.
+//
+// Threads: the window thread (WinMain's message loop, the menu, the About box, every command) and
+// the worker thread (save and restore). The globals below are shared without locks; they are safe
+// by ordering: the window thread writes a request before it resumes the worker and changes no tree
+// while g_fWorkerBusy is set.
+#ifndef OSTREL_AGENT_H
+#define OSTREL_AGENT_H
+
+#include "wince.h"
+#include "node.h"
+
+// ---- Identifiers (the same numbers as resources/ostrel.rc) ----------------------------------------
+#define IDD_ABOUT 103
+#define IDM_TRAYMENU 112
+#define IDD_SAVEBOOKMARK 113
+#define IDI_PRODUCT 114
+#define IDI_AGENT 117
+#define IDI_ANIM0 118
+#define IDI_ANIM2 119
+#define IDI_ANIM1 120
+#define IDC_APPNAME 1000
+#define IDC_MENUROOT 1001
+#define IDC_BOOKMARKNAME 1002
+#define IDC_ANIM0 1004
+#define IDC_ANIM1 1005
+#define IDC_ANIM2 1006
+#define IDM_ABOUT 40006
+#define IDM_UPDATEDB 40007
+#define IDM_SAVEBOOKMARK 40010
+#define IDM_HELP 40012
+#define IDM_OPTIONS 40013
+#define IDM_EXIT 40014
+#define IDT_ABOUTANIM 258
+
+#define WM_TRAYNOTIFY (WM_APP + 100)  // 0x8064: the tray icon's callback message
+
+#define AGENT_CLASS_NAME TEXT("Brenvik Ostrel")        // window class and message box caption
+#define AGENT_WINDOW_TITLE TEXT("Brenvik Ostrel Support")
+#define AGENT_PROGRAM_PATH TEXT("\\Program Files\\Ostrel\\ostrel.exe")
+#define AGENT_FOLDER TEXT("\\Program Files\\Ostrel")
+#define HELP_PROGRAM_PATH TEXT("\\Windows\\peghelp.exe")
+#define HELP_FILE_PATH TEXT("\\Windows\\Ostrel.htp")
+
+// ---- Global state (defined in agent.cpp) ---------------------------------------------------------
+extern HINSTANCE g_hInstance;             // module of ostrel.exe; resources come from it
+extern HWND g_hAgentWnd;                  // the hidden agent window (NULL while WM_CREATE runs)
+extern HANDLE g_hWorkerThread;            // the worker thread; never closed
+extern WCHAR g_szAgentDir[MAX_PATH];      // folder of the executable, ends in a backslash
+extern WCHAR g_szTemplatesPath[MAX_PATH];       // full path of 0.tmx
+extern WCHAR g_szApplicationsPattern[MAX_PATH]; // full search pattern of the *.amx files
+extern WCHAR g_szBookmarksPath[MAX_PATH];       // full path of BookMark.bmx
+extern Node* g_pTemplatesRoot;            // templates tree (basic Nodes), or NULL
+extern Node* g_pApplicationsRoot;         // applications tree (basic Nodes), or NULL
+extern Node* g_pBookmarksRoot;            // bookmarks tree (extended Nodes), or NULL
+extern BYTE g_fWorkerRun;                 // the worker loops while set; cleared by CloseAgent
+extern BYTE g_fSaveRequest;               // request for the worker: nonzero save, zero restore
+extern LONG g_nRestoreIndex;              // 1-based bookmark position of a restore request
+extern BYTE g_fWorkerBusy;                // set by the worker for the length of one request
+extern BYTE g_fMenuOpen;                  // set while the tray menu is being shown
+extern NOTIFYICONDATA g_nidTray;          // the tray icon record
+
+// ---- Start-up and shutdown (agent.cpp) -----------------------------------------------------------
+// The program's entry point: 1 when an agent already runs, 0 when the class or window cannot be
+// created, otherwise the WM_QUIT code (0). Only hInstance is used.
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd);
+// The agent window's procedure: WM_CREATE, WM_CLOSE, WM_DESTROY, WM_TRAYNOTIFY (returns 1 for them).
+LRESULT CALLBACK AgentWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+// Loads the templates and applications trees; nonzero when the applications tree was loaded.
+BOOL LoadAppDatabase(void);
+// "Application database not found..." then posts WM_CLOSE to hwnd.
+void ReportMissingDatabase(HWND hwnd);
+// Loads the bookmarks tree, or makes an empty one (g_pBookmarksRoot NULL when that fails too).
+void LoadBookmarks(void);
+// The shutdown sequence of WM_CLOSE. A request the worker is running is finished first: no tree is
+// freed while the worker may still use it.
+void CloseAgent(HWND hwnd);
+// pszOut (MAX_PATH) = pszDir, a backslash unless pszDir ends in one, pszName. Returns pszOut.
+LPWSTR BuildDataPath(LPWSTR pszOut, LPCWSTR pszDir, LPCWSTR pszName);
+// pszOut (MAX_PATH) = pszPath up to and including its last backslash; with none but a colon, up to
+// the colon and a backslash; with neither, "\". pszName (may be NULL) is appended without a
+// leading backslash. Returns pszOut.
+LPWSTR GetPathDirectory(LPCWSTR pszPath, LPWSTR pszOut, LPCWSTR pszName);
+// pszOut (MAX_PATH) = folder of the calling process's program, ending in a backslash.
+LPWSTR GetAgentDirectory(LPWSTR pszOut);
+
+// ---- Tray menu and commands (traymenu.cpp, about.cpp) --------------------------------------------
+// Builds, shows and removes the tray menu, then runs the chosen command.
+void ShowTrayMenu(HWND hwnd);
+// The first visible window below the foreground window that is neither the input panel nor the
+// agent window, or NULL.
+HWND FindReturnFocusWindow(void);
+// Adds the root bookmark items to hPopup and builds the "&More BookMarks..." popup with one
+// submenu per application name (kept in ahSubmenus, *pnSubmenus of them). The popup, or NULL.
+HMENU AppendBookmarkItems(HMENU hPopup, HMENU* ahSubmenus, int* pnSubmenus);
+// Destroys every submenu of the array, then hMore.
+void DestroyBookmarkSubmenus(HMENU hMore, HMENU* ahSubmenus, int nSubmenus);
+// pszOut (BOOKMARK_LABEL_CCH) = the names down the chain of first children joined by " -> ", cut
+// to fit. Returns pszOut.
+#define BOOKMARK_LABEL_CCH 1000
+LPWSTR GetBookmarkLabel(const Node* pBookmark, LPWSTR pszOut);
+// The "&Update database" command.
+void ReloadDatabase(HWND hwnd);
+// Asks, then removes bookmark nPosition (1-based) and rewrites BookMark.bmx.
+void DeleteBookmark(int nPosition);
+// Runs the About box modally.
+void ShowAboutBox(void);
+INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+// ---- Worker thread (worker.cpp) ------------------------------------------------------------------
+// Runs one request per wake-up until g_fWorkerRun is found cleared; then ExitThread (0).
+DWORD WINAPI WorkerThreadProc(LPVOID pParam);
+
+// ---- Installation on the emulated device (install.cpp) ------------------------------------------
+// Adds ostrel.exe (AGENT_PROGRAM_PATH) and the help viewer peghelp.exe to the running device's
+// program table, makes the agent's folder and writes the help file Ostrel.htp. FALSE on failure.
+BOOL AgentInstall(void);
+// The help viewer: shows the help file named by its command line (looked up in \Windows when the
+// name has no folder) in a read-only window of class "PegHelp".
+int WINAPI PegHelpMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd);
+#define PEGHELP_CLASS TEXT("PegHelp")
+
+#endif

@@ -1,0 +1,225 @@
+// The tray menu: built from the bookmarks tree on every tap of the tray icon, and the commands
+// behind it (save, restore, delete, update database, help, exit).
+#include "agent.h"
+
+#include "database.h"
+
+// Copies at most cchOut - 1 characters of pszSource after what pszOut holds; returns pszOut.
+static LPWSTR AppendCut(LPWSTR pszOut, int cchOut, LPCWSTR pszSource) {
+  int i = (int)wcslen(pszOut);
+  for (; i < cchOut - 1 && pszSource && *pszSource; ++i) pszOut[i] = *pszSource++;
+  pszOut[i] = 0;
+  return pszOut;
+}
+
+LPWSTR GetBookmarkLabel(const Node* pBookmark, LPWSTR pszOut) {
+  pszOut[0] = 0;
+  AppendCut(pszOut, BOOKMARK_LABEL_CCH, pBookmark->pszName);
+  for (const Node* p = pBookmark->pChild; p; p = p->pChild) {
+    AppendCut(pszOut, BOOKMARK_LABEL_CCH, TEXT(" -> "));
+    AppendCut(pszOut, BOOKMARK_LABEL_CCH, p->pszName);
+  }
+  return pszOut;
+}
+
+HWND FindReturnFocusWindow(void) {
+  HWND w = GetForegroundWindow();
+  for (;;) {
+    w = GetWindow(w, GW_HWNDNEXT);
+    if (!w) return NULL;
+    if (!IsWindowVisible(w)) continue;
+    WCHAR szClass[101];
+    szClass[0] = 0;
+    GetClassNameW(w, szClass, 101);
+    if (_wcsicmp(szClass, TEXT("SipWndClass")) == 0) continue;
+    break;
+  }
+  if (w == g_hAgentWnd) w = GetWindow(w, GW_HWNDNEXT);
+  return w;
+}
+
+static int CountBookmarks(void) {
+  int n = 0;
+  for (Node* p = g_pBookmarksRoot ? g_pBookmarksRoot->pChild : NULL; p; p = p->pNext) ++n;
+  return n;
+}
+
+HMENU AppendBookmarkItems(HMENU hPopup, HMENU* ahSubmenus, int* pnSubmenus) {
+  if (!g_pBookmarksRoot || !g_pBookmarksRoot->pChild) return NULL;
+  int nBookmarks = CountBookmarks();
+  int* anGroupOf = (int*)LocalAlloc(LMEM_FIXED, nBookmarks * sizeof(int));
+  if (!anGroupOf) return NULL;
+  *pnSubmenus = 0;
+  HMENU hMore = CreatePopupMenu();
+  BOOL fSeparator = FALSE;
+  UINT uGrayed = g_fWorkerBusy ? MF_GRAYED : 0;
+  WCHAR szLabel[BOOKMARK_LABEL_CCH];
+  int i = 0;
+  for (Node* b = g_pBookmarksRoot->pChild; b; b = b->pNext, ++i) {
+    LPCWSTR pszLabel = b->pszDisplayName ? b->pszDisplayName : GetBookmarkLabel(b, szLabel);
+    if (b->fMenuRoot) {
+      if (!fSeparator) {
+        InsertMenuW(hPopup, IDM_EXIT, MF_BYCOMMAND | MF_SEPARATOR, 0, NULL);
+        fSeparator = TRUE;
+      }
+      InsertMenuW(hPopup, IDM_EXIT, MF_BYCOMMAND | MF_STRING | uGrayed, i + 1, pszLabel);
+      continue;
+    }
+    int nGroup = -1;
+    int j = 0;
+    for (Node* a = g_pBookmarksRoot->pChild; a != b; a = a->pNext, ++j) {
+      if (!a->fMenuRoot && a->pszName && b->pszName && _wcsicmp(a->pszName, b->pszName) == 0) {
+        nGroup = anGroupOf[j];
+        break;
+      }
+    }
+    if (nGroup < 0) {
+      HMENU hSubmenu = CreatePopupMenu();
+      ahSubmenus[*pnSubmenus] = hSubmenu;
+      WCHAR szTitle[102] = TEXT("&");
+      AppendCut(szTitle, 102, b->pszName);
+      AppendMenuW(hMore, MF_POPUP | uGrayed, (UINT_PTR)hSubmenu, szTitle);
+      nGroup = (*pnSubmenus)++;
+    }
+    anGroupOf[i] = nGroup;
+    AppendMenuW(ahSubmenus[nGroup], MF_STRING, i + 1, pszLabel);
+  }
+  LocalFree(anGroupOf);
+  if (*pnSubmenus == 0) {
+    DestroyMenu(hMore);
+    return NULL;
+  }
+  return hMore;
+}
+
+void DestroyBookmarkSubmenus(HMENU hMore, HMENU* ahSubmenus, int nSubmenus) {
+  // The submenus are items of hMore: take them out first so that each is destroyed once.
+  for (int i = 0; i < nSubmenus; ++i) RemoveMenu(hMore, 0, MF_BYPOSITION);
+  for (int i = 0; i < nSubmenus; ++i) DestroyMenu(ahSubmenus[i]);
+  DestroyMenu(hMore);
+}
+
+void ReloadDatabase(HWND hwnd) {
+  HCURSOR hPrevious = SetCursor(LoadCursorW(NULL, IDC_WAIT));
+  if (g_pApplicationsRoot) NodeFree(g_pApplicationsRoot);
+  g_pApplicationsRoot = NULL;
+  if (g_pTemplatesRoot) NodeFree(g_pTemplatesRoot);
+  g_pTemplatesRoot = NULL;
+  BOOL fLoaded = LoadAppDatabase();
+  SetCursor(hPrevious);
+  if (!fLoaded) ReportMissingDatabase(hwnd);
+}
+
+void DeleteBookmark(int nPosition) {
+  Node* pBookmark = NodeNthChild(g_pBookmarksRoot, nPosition - 1);
+  if (!pBookmark) return;
+  WCHAR szLabel[BOOKMARK_LABEL_CCH];
+  LPCWSTR pszName = pBookmark->pszDisplayName ? pBookmark->pszDisplayName : GetBookmarkLabel(pBookmark, szLabel);
+  // The question holds the name cut so that the whole text fits its buffer of 1000 characters.
+  WCHAR szName[900];
+  szName[0] = 0;
+  AppendCut(szName, 900, pszName);
+  WCHAR szText[1000];
+  wsprintfW(szText, TEXT("Delete '\"%s\"' bookmark. Are you sure?"), szName);
+  int nAnswer = MessageBoxW(NULL, szText, AGENT_CLASS_NAME, MB_SETFOREGROUND | MB_ICONWARNING | MB_YESNO);
+  if (nAnswer != IDYES) return;
+  if (!NodeUnlinkChild(g_pBookmarksRoot, pBookmark)) return;
+  NodeFree(pBookmark);
+  WriteTree(g_szBookmarksPath, g_pBookmarksRoot, TRUE);
+}
+
+// "&Help": the help viewer with the help file's name as its command line.
+static void StartHelp(void) {
+  WCHAR szCommandLine[MAX_PATH] = TEXT("Ostrel.htp");
+  PROCESS_INFORMATION pi;
+  memset(&pi, 0, sizeof pi);
+  if (CreateProcessW(TEXT("peghelp.exe"), szCommandLine, NULL, NULL, FALSE, 0, NULL, NULL, NULL, &pi)) {
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+}
+
+// Hands a request to the worker: the values are written before it wakes.
+static void StartRequest(BOOL fSave, HWND hwndTarget) {
+  SetForegroundWindow(hwndTarget);
+  g_fSaveRequest = fSave ? 1 : 0;
+  ResumeThread(g_hWorkerThread);
+}
+
+static void RunTrayCommand(HWND hwnd, UINT nCommand, BOOL fShift, HWND hwndTarget, int nBookmarks) {
+  switch (nCommand) {
+    case IDM_ABOUT:
+      ShowAboutBox();
+      return;
+    case IDM_HELP:
+      StartHelp();
+      return;
+    case IDM_UPDATEDB:
+      ReloadDatabase(hwnd);
+      return;
+    case IDM_SAVEBOOKMARK:
+      SetForegroundWindow(hwndTarget);
+      if (g_pApplicationsRoot) StartRequest(TRUE, hwndTarget);
+      return;
+    case IDM_EXIT:
+      PostMessageW(g_hAgentWnd, WM_CLOSE, 0, 0);
+      return;
+  }
+  if (nCommand >= 1 && (int)nCommand <= nBookmarks && g_pApplicationsRoot) {
+    g_nRestoreIndex = (LONG)nCommand;
+    if (fShift)
+      DeleteBookmark((int)nCommand);
+    else
+      StartRequest(FALSE, hwndTarget);
+  }
+}
+
+void ShowTrayMenu(HWND hwnd) {
+  RECT rc;
+  GetWindowRect(g_hAgentWnd, &rc);
+  int x = rc.right - 80, y = rc.bottom - 2;
+  HWND hwndTarget = FindReturnFocusWindow();
+  g_fMenuOpen = 1;
+
+  int nBookmarks = CountBookmarks();
+  HMENU* ahSubmenus = NULL;
+  if (g_pBookmarksRoot) ahSubmenus = (HMENU*)LocalAlloc(LMEM_FIXED, (nBookmarks + 1) * sizeof(HMENU));
+  int nSubmenus = 0;
+
+  HMENU hMenu = LoadMenuW(g_hInstance, MAKEINTRESOURCEW(IDM_TRAYMENU));
+  HMENU hPopup = GetSubMenu(hMenu, 0);
+  UINT uGrayed = g_fWorkerBusy ? MF_GRAYED : MF_ENABLED;
+  EnableMenuItem(hPopup, IDM_SAVEBOOKMARK, MF_BYCOMMAND | uGrayed);
+  EnableMenuItem(hPopup, IDM_UPDATEDB, MF_BYCOMMAND | uGrayed);
+  HMENU hMore = NULL;
+  if (g_pBookmarksRoot && ahSubmenus) {
+    hMore = AppendBookmarkItems(hPopup, ahSubmenus, &nSubmenus);
+    if (hMore)
+      InsertMenuW(hPopup, IDM_EXIT, MF_BYCOMMAND | MF_POPUP | (g_fWorkerBusy ? MF_GRAYED : 0), (UINT_PTR)hMore,
+                  TEXT("&More BookMarks..."));
+    InsertMenuW(hPopup, IDM_EXIT, MF_BYCOMMAND | MF_SEPARATOR, 0, NULL);
+  }
+
+  SetForegroundWindow(g_hAgentWnd);
+  UINT nCommand = (UINT)TrackPopupMenuEx(hPopup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN | TPM_RIGHTALIGN, x,
+                                         y, g_hAgentWnd, NULL);
+  BOOL fShift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+
+  if (hMore) {
+    // hMore is an item of hPopup: take it out so that DestroyMenu (hMenu) does not free it too.
+    int nItems = GetMenuItemCount(hPopup);
+    for (int i = 0; i < nItems; ++i) {
+      if (GetSubMenu(hPopup, i) == hMore) {
+        RemoveMenu(hPopup, i, MF_BYPOSITION);
+        break;
+      }
+    }
+    DestroyBookmarkSubmenus(hMore, ahSubmenus, nSubmenus);
+  }
+  DestroyMenu(hMenu);
+  if (ahSubmenus) LocalFree(ahSubmenus);
+  PostMessageW(hwnd, WM_NULL, 0, 0);
+  g_fMenuOpen = 0;
+
+  RunTrayCommand(hwnd, nCommand, fShift, hwndTarget, nBookmarks);
+}

@@ -1,0 +1,22 @@
+// The worker thread: runs one save or restore request each time the window thread resumes it,
+// then suspends itself until the next one.
+#include "agent.h"
+
+#include "bookmarks.h"
+
+DWORD WINAPI WorkerThreadProc(LPVOID) {
+  while (g_fWorkerRun) {
+    g_fWorkerBusy = 1;
+    if (g_fSaveRequest) {
+      SaveBookmark();
+    } else {
+      HCURSOR hPrevious = SetCursor(LoadCursorW(NULL, IDC_WAIT));
+      RestoreBookmark();
+      SetCursor(hPrevious);
+    }
+    g_fWorkerBusy = 0;
+    SuspendThread(g_hWorkerThread);
+  }
+  ExitThread(0);
+  return 0;
+}

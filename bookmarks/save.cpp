@@ -1,0 +1,230 @@
+// Saving a bookmark: captures the program in front (or, for a program the database does not
+// describe, a bookmark that only starts it), lets the user name it in dialog 113, appends it to
+// the bookmarks tree and rewrites BookMark.bmx.
+#include "bookmarks.h"
+
+#include "agent.h"
+#include "database.h"
+#include "hook.h"
+#include "winmodel.h"
+
+// Copies at most cchOut - 1 characters of pszSource after what pszOut holds; returns pszOut.
+static LPWSTR AppendCut(LPWSTR pszOut, int cchOut, LPCWSTR pszSource) {
+  int i = (int)wcslen(pszOut);
+  for (; i < cchOut - 1 && pszSource && *pszSource; ++i) pszOut[i] = *pszSource++;
+  pszOut[i] = 0;
+  return pszOut;
+}
+
+static Node* s_pSaveNode = NULL;  // the node dialog 113 names (worker thread only)
+
+LPWSTR GetFileTitleNoExt(LPCWSTR pszPath, LPWSTR pszOut) {
+  LPCWSTR pStart = wcsrchr(pszPath, '\\');
+  if (!pStart) pStart = wcsrchr(pszPath, ':');
+  pStart = pStart ? pStart + 1 : pszPath;
+  LPCWSTR pDot = wcsrchr(pszPath, '.');
+  LPCWSTR pEnd = (pDot && pDot >= pStart) ? pDot : pStart + wcslen(pStart);
+  int cch = (int)(pEnd - pStart);
+  if (cch > MAX_PATH - 1) cch = MAX_PATH - 1;
+  memcpy(pszOut, pStart, cch * sizeof(WCHAR));
+  pszOut[cch] = 0;
+  return pszOut;
+}
+
+BOOL StatementRunsProgram(const Statement* pStatement, LPCWSTR pszName) {
+  if (pStatement->uMsg != WM_EXECUTE || !pStatement->pArg2 || !pszName) return FALSE;
+  LPCWSTR pszProgram = (LPCWSTR)OperandEval(pStatement->pArg2, NULL, NULL, NULL);
+  if (!pszProgram) return FALSE;
+  // Upper-case copies in fixed buffers; longer texts are cut, never overrun.
+  WCHAR szProgram[264], szName[260];
+  szProgram[0] = szName[0] = 0;
+  AppendCut(szProgram, 264, pszProgram);
+  AppendCut(szName, 260, pszName);
+  _wcsupr(szProgram);
+  _wcsupr(szName);
+  return wcsstr(szProgram, szName) != NULL;
+}
+
+BOOL ScriptRunsProgram(const Node* pNode, LPCWSTR pszName) {
+  for (const Statement* s = pNode->pScript; s; s = s->pNext)
+    if (StatementRunsProgram(s, pszName)) return TRUE;
+  return FALSE;
+}
+
+Node* FindApplicationByProgram(Node* pNode, LPCWSTR pszName) {
+  if (!pNode) return NULL;
+  if (ScriptRunsProgram(pNode, pszName)) return pNode;
+  for (Node* c = pNode->pChild; c; c = c->pNext)
+    if (FindApplicationByProgram(c, pszName)) return c;
+  return NULL;
+}
+
+HWND GetForegroundFocusWindow(void) { return GetRemoteFocus(GetForegroundWindow()); }
+
+// The bookmark of a program the database does not describe (or whose current windows it does
+// not describe): after the message, a single node that only starts the program. NULL when the
+// program path cannot be read.
+static Node* MakeProgramBookmark(DWORD dwProcessId) {
+  WCHAR szPath[MAX_PATH];
+  DWORD cch = GetModuleFileNameW((HMODULE)(ULONG_PTR)dwProcessId, szPath, MAX_PATH);
+  if (cch >= MAX_PATH) cch = MAX_PATH - 1;
+  szPath[cch] = 0;
+  if (!szPath[0]) return NULL;
+  WCHAR szTitle[MAX_PATH];
+  GetFileTitleNoExt(szPath, szTitle);
+  Node* pKnown = FindApplicationByProgram(g_pApplicationsRoot, szTitle);
+  WCHAR szName[UNKNOWN_APP_NAME_CCH];
+  WCHAR szText[SAVE_MESSAGE_CCH];
+  szName[0] = szText[0] = 0;
+  if (pKnown) {
+    AppendCut(szName, UNKNOWN_APP_NAME_CCH, pKnown->pszName);
+    AppendCut(szText, SAVE_MESSAGE_CCH, szName);
+    AppendCut(szText, SAVE_MESSAGE_CCH,
+              TEXT(" - there are unknown dialog boxes or windows! You can save the bookmark, it will not restore ")
+              TEXT("the state, but only run the application.\nTo get advanced features please contact the vendor ")
+              TEXT("and update your Ostrel database."));
+  } else {
+    AppendCut(szName, UNKNOWN_APP_NAME_CCH, szTitle);
+    // The name keeps its " App" ending even when the title must be cut to fit.
+    int cchRoom = UNKNOWN_APP_NAME_CCH - 1 - 4;
+    if ((int)wcslen(szName) > cchRoom) szName[cchRoom] = 0;
+    AppendCut(szName, UNKNOWN_APP_NAME_CCH, TEXT(" App"));
+    AppendCut(szText, SAVE_MESSAGE_CCH, szName);
+    AppendCut(szText, SAVE_MESSAGE_CCH,
+              TEXT(" - application is unknown! You can only run the application.\nTo get advanced features ")
+              TEXT("please contact the vendor and update your Ostrel database."));
+  }
+  SetCursor(NULL);
+  MessageBoxW(NULL, szText, AGENT_CLASS_NAME, MB_SETFOREGROUND | MB_ICONERROR);
+  Node* pNode = NodeCreateExtended(szName);
+  if (!pNode) return NULL;
+  pNode->fHasText = TRUE;
+  NodeSetText(pNode, szPath);
+  NodeSetDisplayName(pNode, szTitle);
+  pNode->fAnyName = TRUE;
+  pNode->nOrdinal = -1;
+  return pNode;
+}
+
+Node* CaptureBookmark(void) {
+  HWND hwndFront = GetForegroundWindow();
+  Sleep(100);
+  HWND hwndTop = GetForegroundTopWindow();
+  DWORD dwProcessId = 0;
+  GetWindowThreadProcessId(hwndTop, &dwProcessId);
+  Node* pLive = BuildLiveTree(dwProcessId, hwndTop);
+  if (!pLive) return NULL;
+  Node* pResult = NULL;
+  Node* pApp = MatchApplication(g_pApplicationsRoot, pLive, hwndTop);
+  if (pApp) {
+    Node* pChain = BuildWindowChain(GetForegroundFocusWindow());
+    if (pChain) {
+      pChain->hwnd = hwndTop;
+      g_fScriptError = 0;
+      if (FillBookmark(pApp, pChain, pApp)) {
+        pChain->hwnd = hwndFront;
+        pResult = pChain;
+      } else {
+        NodeFree(pChain);
+      }
+    }
+  } else {
+    pResult = MakeProgramBookmark(dwProcessId);
+  }
+  NodeFree(pLive);
+  return pResult;
+}
+
+LPWSTR GetDefaultBookmarkName(Node* pNode) {
+  if (pNode->pszDisplayName) return pNode->pszDisplayName;
+  HWND w = pNode->hwnd;
+  if (!w) return NodeSetDisplayName(pNode, pNode->pszName);
+  pNode->hwnd = NULL;
+  Node* p = FindWindowNode(pNode, w, TRUE, FALSE);
+  pNode->hwnd = w;
+  if (p && p->pszDisplayName) return NodeSetDisplayName(pNode, p->pszDisplayName);
+  if (GetWindowTextLengthW(w)) {
+    WCHAR szTitle[1000];  // longer titles are cut
+    szTitle[0] = 0;
+    GetWindowTextW(w, szTitle, 1000);
+    return NodeSetDisplayName(pNode, szTitle);
+  }
+  if (p && p->fHasText && p->pszText) return NodeSetDisplayName(pNode, p->pszText);
+  return NodeSetDisplayName(pNode, pNode->pszName);
+}
+
+static void OnSaveDialogInit(HWND hDlg, Node* pNode) {
+  s_pSaveNode = pNode;
+  SendDlgItemMessageW(hDlg, IDC_APPNAME, WM_SETTEXT, 0, (LPARAM)pNode->pszName);
+  SendDlgItemMessageW(hDlg, IDC_BOOKMARKNAME, WM_SETTEXT, 0, (LPARAM)GetDefaultBookmarkName(pNode));
+  OSVERSIONINFO vi;
+  memset(&vi, 0, sizeof vi);
+  vi.dwOSVersionInfoSize = sizeof vi;
+  GetVersionEx(&vi);
+  HICON hIcon = LoadIconW(g_hInstance, MAKEINTRESOURCEW(IDI_AGENT));
+  if (vi.dwPlatformId == 2 && vi.dwMajorVersion < 4 && vi.dwMinorVersion < 52) {
+    SetClassLongPtrW(hDlg, GCLP_HICON, (LONG_PTR)hIcon);
+  } else {
+    SendMessageW(hDlg, WM_SETICON, ICON_BIG, (LPARAM)hIcon);
+    SendMessageW(hDlg, WM_SETICON, ICON_SMALL, (LPARAM)hIcon);
+  }
+  SetActiveWindow(hDlg);
+  SetForegroundWindow(hDlg);
+  HWND hName = GetDlgItem(hDlg, IDC_BOOKMARKNAME);
+  SetFocus(hName);
+  SendMessageW(hName, EM_SETSEL, 0, -1);
+}
+
+static void OnSaveDialogOk(HWND hDlg) {
+  if (s_pSaveNode) {
+    s_pSaveNode->fMenuRoot = SendDlgItemMessageW(hDlg, IDC_MENUROOT, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    WCHAR szName[BOOKMARK_NAME_CCH];
+    szName[0] = 0;
+    SendDlgItemMessageW(hDlg, IDC_BOOKMARKNAME, WM_GETTEXT, BOOKMARK_NAME_CCH, (LPARAM)szName);
+    szName[BOOKMARK_NAME_CCH - 1] = 0;
+    NodeSetDisplayName(s_pSaveNode, szName);
+  }
+  EndDialog(hDlg, IDOK);
+}
+
+INT_PTR CALLBACK SaveBookmarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  switch (uMsg) {
+    case WM_INITDIALOG:
+      if (lParam) OnSaveDialogInit(hDlg, (Node*)lParam);
+      break;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK)
+        OnSaveDialogOk(hDlg);
+      else if (LOWORD(wParam) == IDCANCEL)
+        EndDialog(hDlg, IDCANCEL);
+      break;
+  }
+  return FALSE;
+}
+
+void SaveBookmark(void) {
+  HCURSOR hPrevious = SetCursor(LoadCursorW(NULL, IDC_WAIT));
+  Sleep(300);
+  SetThreadPriority(g_hWorkerThread, 0);
+  Node* pNode = CaptureBookmark();
+  SetThreadPriority(g_hWorkerThread, 3);
+  SetCursor(hPrevious);
+  if (!pNode) {
+    MessageBoxW(NULL, TEXT("Error in bookmark saving. Please contact the vendor to update your Ostrel database."),
+                AGENT_CLASS_NAME, MB_SETFOREGROUND | MB_ICONERROR);
+    return;
+  }
+  INT_PTR nResult = IDCANCEL;
+  HRSRC hResource = FindResourceW(g_hInstance, MAKEINTRESOURCEW(IDD_SAVEBOOKMARK), RT_DIALOG);
+  HGLOBAL hTemplate = hResource ? LoadResource(g_hInstance, hResource) : NULL;
+  if (hTemplate)
+    nResult = DialogBoxIndirectParamW(g_hInstance, (LPCDLGTEMPLATEW)hTemplate, NULL, SaveBookmarkDlgProc,
+                                      (LPARAM)pNode);
+  s_pSaveNode = NULL;
+  if (nResult == IDOK && g_pBookmarksRoot) {
+    NodeAppendChild(g_pBookmarksRoot, pNode, FALSE);
+    WriteTree(g_szBookmarksPath, g_pBookmarksRoot, TRUE);
+  } else {
+    NodeFree(pNode);
+  }
+}
