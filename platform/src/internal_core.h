@@ -142,6 +142,9 @@ struct ThreadRec {
   std::deque<SentMsg*> sent;    // messages sent to this thread, oldest first
   std::deque<MSG> posted;       // posted messages, oldest first
   std::vector<Timer> timers;    // timers of this thread's windows and the thread
+  HWND hwndFilter;              // GetMessageW's window filter while it waits
+  UINT uFilterLo;               // its first message number (0, 0: all)
+  UINT uFilterHi;               // its last message number
   bool fQuit;                   // PostQuitMessage was called
   int nQuitCode;                // its exit code
   HWND hwndActive;              // active window of this thread

@@ -60,8 +60,14 @@ void Taken(ThreadRec* t, const MSG* pMsg) {
 
 }  // namespace
 
+// Something GetMessageW (with the filter it waits with) would take or carry out.
 bool CoreHasWork_L(ThreadRec* t) {
-  return !t->sent.empty() || !t->posted.empty() || t->fQuit || CoreTimerDue_L(t, CoreNowMs_L());
+  if (!t->sent.empty() || t->fQuit) return true;
+  Filter f{t->hwndFilter, t->uFilterLo, t->uFilterHi};
+  for (const MSG& m : t->posted)
+    if (Matches(m, &f)) return true;
+  MSG m;
+  return CoreTakeTimer_L(t, &m, Matches, &f, false);
 }
 
 bool CorePost_L(ThreadRec* t, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -90,7 +96,12 @@ BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     CoreCheckExit_L(t, lk);
     if (CoreProcessOneSent_L(t, lk)) continue;
     if (Take_L(t, lpMsg, &f, true)) break;
+    t->hwndFilter = hWnd;
+    t->uFilterLo = wMsgFilterMin;
+    t->uFilterHi = wMsgFilterMax;
     CoreBlock_L(t, lk, BLOCK_GETMSG, CoreNextTimerDue_L(t));
+    t->hwndFilter = nullptr;
+    t->uFilterLo = t->uFilterHi = 0;
   }
   Taken(t, lpMsg);
   return lpMsg->message == WM_QUIT ? FALSE : TRUE;

@@ -118,6 +118,27 @@ TEST_F(MessageTest, ThreadMessagesAndTranslate) {
   SEQ_CHECK(expected);
 }
 
+DWORD WINAPI WaitForUserPlusOne(LPVOID) {
+  MSG msg;
+  GetMessageW(&msg, nullptr, WM_USER + 1, WM_USER + 1);
+  return msg.message;
+}
+
+TEST_F(MessageTest, FilteredWaitIsIdleWithOtherMessagesQueued) {
+  DWORD tid = 0;
+  HANDLE th = CreateThread(nullptr, 0, WaitForUserPlusOne, nullptr, 0, &tid);
+  ASSERT_TRUE(DeviceSettle(5000));
+  EXPECT_TRUE(PostThreadMessageW(tid, WM_USER + 2, 0, 0));
+  EXPECT_TRUE(DeviceSettle(5000));  // the queued message is not one it waits for
+  EXPECT_EQ(WaitForSingleObject(th, 0), WAIT_TIMEOUT);
+  EXPECT_TRUE(PostThreadMessageW(tid, WM_USER + 1, 0, 0));
+  EXPECT_EQ(WaitForSingleObject(th, 5000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeThread(th, &code);
+  EXPECT_EQ(code, (DWORD)(WM_USER + 1));
+  CloseHandle(th);
+}
+
 TEST_F(MessageTest, PostToEndedWindowFails) {
   DestroyWindow(w1);
   EXPECT_FALSE(PostMessageW(w1, WM_USER, 0, 0));
