@@ -169,22 +169,50 @@ Node* NodeCopyDescription(Node* pDest, const Node* pSource) {
   return pDest;
 }
 
-Node* NodeCloneSubtree(const Node* pSource, Node* pDest) {
+// Copies one node's description and script (the part of cloning that is not the children).
+static void CloneOne(const Node* pSource, Node* pDest) {
   NodeCopyDescription(pDest, pSource);
   pDest->nStatements = pSource->nStatements;
   pDest->pScript = StatementCopyList(pSource->pScript);
   if (!pDest->pScript) pDest->nStatements = 0;
-  Node* pResult = pDest;
-  Node* pPrevious = NULL;
-  for (const Node* pChild = pSource->pChild; pChild; pChild = pChild->pNext) {
-    Node* pCopy = NodeCreate();
-    if (!pCopy) break;
-    pCopy->pParent = pDest;
-    if (pPrevious) pPrevious->pNext = pCopy; else pDest->pChild = pCopy;
-    pPrevious = pCopy;
-    pResult = NodeCloneSubtree(pChild, pCopy);
+}
+
+Node* NodeCloneSubtree(const Node* pSource, Node* pDest) {
+  // Pre-order walk of the source without recursion, so that deep templates cannot exhaust the
+  // stack; pCopy follows pFrom in the destination. Each copy is linked after the previously
+  // created sibling, so the children keep their order.
+  CloneOne(pSource, pDest);
+  Node* pLast = pDest;
+  const Node* pFrom = pSource;
+  Node* pCopy = pDest;
+  for (;;) {
+    if (pFrom->pChild) {
+      Node* pNew = NodeCreate();
+      if (pNew) {
+        pNew->pParent = pCopy;
+        pCopy->pChild = pNew;
+        pFrom = pFrom->pChild;
+        pCopy = pNew;
+        CloneOne(pFrom, pCopy);
+        pLast = pCopy;
+        continue;
+      }
+    }
+    // No (more) children: go on with the next sibling, climbing as far as needed.
+    while (pFrom != pSource && !pFrom->pNext) {
+      pFrom = pFrom->pParent;
+      pCopy = pCopy->pParent;
+    }
+    if (pFrom == pSource) return pLast;
+    Node* pNew = NodeCreate();
+    if (!pNew) return pLast;
+    pNew->pParent = pCopy->pParent;
+    pCopy->pNext = pNew;
+    pFrom = pFrom->pNext;
+    pCopy = pNew;
+    CloneOne(pFrom, pCopy);
+    pLast = pCopy;
   }
-  return pResult;
 }
 
 Node* NodeCloneTemplate(LPCWSTR pszTemplate, const Node* pTemplatesRoot, Node* pDest) {

@@ -167,8 +167,8 @@ TEST(Node, ResetBindingsAndChainDepth) {
   EXPECT_EQ(NodeLastChainDepth(t.a), 1);
 }
 
-TEST(Node, FreeVeryDeepTree) {
-  // Deep chains must not exhaust the stack when released.
+TEST(Node, VeryDeepTree) {
+  // Deep chains must not exhaust the stack when released, reset or cloned.
   Node* pRoot = NodeCreate();
   Node* p = pRoot;
   for (int i = 0; i < 200000; i++) {
@@ -177,6 +177,11 @@ TEST(Node, FreeVeryDeepTree) {
     p = q;
   }
   NodeResetBindings(pRoot);
+  Node* pCopy = NodeCreate();
+  Node* pLast = NodeCloneSubtree(pRoot, pCopy);  // a deep template clones without recursion
+  EXPECT_EQ(NodeLastChainDepth(pCopy), 200000);
+  EXPECT_EQ(pLast->pChild, nullptr);
+  NodeFree(pCopy);
   NodeFree(pRoot);
   NodeFree(NULL);
 }
