@@ -362,3 +362,30 @@ int WINAPI GetMenuStringW(HMENU hMenu, UINT uIDItem, LPWSTR lpString, int nMaxCo
   if (lpString == nullptr || nMaxCount == 0) return static_cast<int>(text.size());
   return UiCopyOut(text, lpString, nMaxCount);
 }
+
+BOOL WINAPI GetMenuItemInfoW(HMENU hMenu, UINT uItem, BOOL fByPosition, LPMENUITEMINFOW lpmii) {
+  if (lpmii == nullptr || lpmii->cbSize != sizeof(MENUITEMINFOW)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard<std::recursive_mutex> lock(g_menuLock);
+  Menu* target = nullptr;
+  size_t index = 0;
+  if (!FindItem(hMenu, uItem, fByPosition ? MF_BYPOSITION : MF_BYCOMMAND, &target, &index)) {
+    SetLastError(ERROR_INVALID_PARAMETER);  // ERROR_MENU_ITEM_NOT_FOUND on the desktop
+    return FALSE;
+  }
+  const MenuItem& item = target->items[index];
+  bool fPopup = (item.fFlags & MF_POPUP) != 0;
+  if (lpmii->fMask & (MIIM_TYPE | MIIM_FTYPE)) lpmii->fType = item.fFlags & (MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK);
+  if (lpmii->fMask & MIIM_STATE) lpmii->fState = item.fFlags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT);
+  if (lpmii->fMask & MIIM_ID) lpmii->wID = fPopup ? 0 : static_cast<UINT>(item.id);
+  if (lpmii->fMask & MIIM_SUBMENU) lpmii->hSubMenu = fPopup ? reinterpret_cast<HMENU>(item.id) : nullptr;
+  if (lpmii->fMask & MIIM_CHECKMARKS) lpmii->hbmpChecked = lpmii->hbmpUnchecked = nullptr;
+  if (lpmii->fMask & MIIM_DATA) lpmii->dwItemData = 0;
+  if ((lpmii->fMask & (MIIM_TYPE | MIIM_STRING)) && !(item.fFlags & MF_SEPARATOR)) {
+    if (lpmii->dwTypeData != nullptr && lpmii->cch > 0) UiCopyOut(item.text, lpmii->dwTypeData, static_cast<int>(lpmii->cch));
+    lpmii->cch = static_cast<UINT>(item.text.size());
+  }
+  return TRUE;
+}

@@ -16,6 +16,7 @@ const UINT kChanging = TVN_SELCHANGINGW, kChanged = TVN_SELCHANGEDW, kExpanding 
 // Items get their index as lParam; notifications record new index * 0x100 + old index
 // (0xFF for none) and the action * 0x10000.
 LPARAM SelValue(const NMHDR* pnm) {
+  if (pnm->code == static_cast<UINT>(NM_CLICK)) return 0;  // a plain NMHDR
   const NMTREEVIEWW* p = reinterpret_cast<const NMTREEVIEWW*>(pnm);
   LPARAM newIndex = p->itemNew.hItem ? p->itemNew.lParam : 0xFF;
   LPARAM oldIndex = p->itemOld.hItem ? p->itemOld.lParam : 0xFF;

@@ -22,6 +22,7 @@ enum Action {
   ACT_KEY_RETURN,     // Return posted to the focus window
   ACT_END_DIRECTLY,   // EndDialog with a value of its own
   ACT_CAPTION_OK,     // the user taps the OK button in the caption
+  ACT_NONE,           // nothing: another thread drives the dialog
 };
 
 struct DlgRun {
@@ -55,6 +56,7 @@ INT_PTR CALLBACK TestDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) 
         case ACT_KEY_RETURN: PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0); break;
         case ACT_END_DIRECTLY: EndDialog(hDlg, 0x12345); break;
         case ACT_CAPTION_OK: DeviceTapCaptionOk(hDlg); break;
+        case ACT_NONE: break;
       }
       return TRUE;
     case WM_APP + 2:  // answers through DWLP_MSGRESULT
@@ -219,7 +221,7 @@ TEST_F(DialogTest, CenteredDialogIsCenteredOnTheScreen) {
 // The agent's situation: the dialog runs modally on another thread, which answers the messages
 // this thread sends it while its loop waits.
 INT_PTR g_foreignResult = 0;
-DlgRun g_foreignRun{static_cast<Action>(-1), true, nullptr, nullptr, 0, 0, false, {}};
+DlgRun g_foreignRun{ACT_NONE, true, nullptr, nullptr, 0, 0, false, {}};
 
 DWORD WINAPI ForeignDialogThread(LPVOID) {
   g_run = &g_foreignRun;

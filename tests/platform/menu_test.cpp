@@ -122,6 +122,37 @@ TEST(Menu, DeleteMenuDestroysThePopupRemoveMenuDoesNot) {
   DestroyMenu(m);
 }
 
+TEST(Menu, GetMenuItemInfoReadsTypeStateIdSubmenuAndText) {
+  HMENU bar = CreateMenu();
+  HMENU popup = CreatePopupMenu();
+  AppendMenuW(popup, MF_STRING | MF_GRAYED | MF_CHECKED, 201, u"&Open");
+  AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), u"&File");
+  WCHAR buf[4];
+  MENUITEMINFOW mii{};
+  mii.cbSize = sizeof mii;
+  mii.fMask = MIIM_ID | MIIM_STATE | MIIM_SUBMENU | MIIM_TYPE;
+  mii.dwTypeData = buf;
+  mii.cch = 4;
+  ASSERT_TRUE(GetMenuItemInfoW(popup, 201, FALSE, &mii));
+  EXPECT_EQ(mii.wID, 201u);
+  EXPECT_EQ(mii.fState, static_cast<UINT>(MF_GRAYED | MF_CHECKED));
+  EXPECT_EQ(mii.fType, static_cast<UINT>(MFT_STRING));
+  EXPECT_EQ(mii.hSubMenu, nullptr);
+  EXPECT_EQ(std::u16string(buf), u"&Op");  // cut to the buffer
+  EXPECT_EQ(mii.cch, 5u);                  // the text's length
+  mii.cch = 4;
+  ASSERT_TRUE(GetMenuItemInfoW(popup, 1, TRUE, &mii));
+  EXPECT_EQ(mii.fType & MFT_SEPARATOR, static_cast<UINT>(MFT_SEPARATOR));
+  mii.cch = 4;
+  ASSERT_TRUE(GetMenuItemInfoW(bar, 0, TRUE, &mii));
+  EXPECT_EQ(mii.hSubMenu, popup);
+  EXPECT_FALSE(GetMenuItemInfoW(bar, 5, TRUE, &mii));
+  mii.cbSize = 4;
+  EXPECT_FALSE(GetMenuItemInfoW(bar, 0, TRUE, &mii));
+  DestroyMenu(bar);
+}
+
 // A template in memory: header, then items.
 std::vector<WORD> Template(std::initializer_list<WORD> items) {
   std::vector<WORD> t{0, 0};

@@ -53,6 +53,46 @@ typedef struct tagTPMPARAMS {
 
 typedef VOID MENUTEMPLATEW, *LPMENUTEMPLATEW;
 
+#define MIIM_STATE 0x00000001u
+#define MIIM_ID 0x00000002u
+#define MIIM_SUBMENU 0x00000004u
+#define MIIM_CHECKMARKS 0x00000008u
+#define MIIM_TYPE 0x00000010u
+#define MIIM_DATA 0x00000020u
+#define MIIM_STRING 0x00000040u
+#define MIIM_FTYPE 0x00000100u
+#define MFT_STRING MF_STRING
+#define MFT_BITMAP MF_BITMAP
+#define MFT_MENUBARBREAK MF_MENUBARBREAK
+#define MFT_MENUBREAK MF_MENUBREAK
+#define MFT_OWNERDRAW MF_OWNERDRAW
+#define MFT_RADIOCHECK 0x00000200u
+#define MFT_SEPARATOR MF_SEPARATOR
+#define MFS_GRAYED 0x00000003u
+#define MFS_DISABLED MFS_GRAYED
+#define MFS_CHECKED MF_CHECKED
+#define MFS_HILITE MF_HILITE
+#define MFS_ENABLED MF_ENABLED
+#define MFS_UNCHECKED MF_UNCHECKED
+#define MFS_DEFAULT MF_DEFAULT
+
+typedef struct tagMENUITEMINFOW {
+  UINT cbSize;              // size of this record
+  UINT fMask;               // MIIM_* fields to read
+  UINT fType;               // MFT_* type
+  UINT fState;              // MFS_* state
+  UINT wID;                 // command identifier
+  HMENU hSubMenu;           // submenu of a popup item
+  HBITMAP hbmpChecked;      // not kept (NULL)
+  HBITMAP hbmpUnchecked;    // not kept (NULL)
+  ULONG_PTR dwItemData;     // not kept (0)
+  LPWSTR dwTypeData;        // buffer for the text (MIIM_TYPE, MIIM_STRING)
+  UINT cch;                 // its size in characters; on return the text's length
+} MENUITEMINFOW, *LPMENUITEMINFOW;
+typedef const MENUITEMINFOW* LPCMENUITEMINFOW;
+typedef MENUITEMINFOW MENUITEMINFO;
+typedef LPMENUITEMINFOW LPMENUITEMINFO;
+
 // New empty menus; NULL when out of memory.
 HMENU WINAPI CreateMenu(void);
 HMENU WINAPI CreatePopupMenu(void);
@@ -101,6 +141,11 @@ UINT WINAPI GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
 // copied, or with lpString NULL or nMaxCount 0 the text's length. 0 when the item does not exist.
 int WINAPI GetMenuStringW(HMENU hMenu, UINT uIDItem, LPWSTR lpString, int nMaxCount, UINT uFlag);
 #define GetMenuString GetMenuStringW
+
+// Reads the fields fMask names of the item uItem (a position when fByPosition, else a command).
+// The text is cut to cch - 1 characters and a NUL; cch then holds the text's length.
+BOOL WINAPI GetMenuItemInfoW(HMENU hMenu, UINT uItem, BOOL fByPosition, LPMENUITEMINFOW lpmii);
+#define GetMenuItemInfo GetMenuItemInfoW
 
 // Shows the popup menu to the simulated user, who chooses an item by its text path
 // (DeviceQueueMenuChoice) or dismisses it. Greyed and disabled items, separators and popups
