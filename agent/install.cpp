@@ -46,6 +46,7 @@ static BOOL WriteTextFile(LPCWSTR pszPath, LPCWSTR pszText) {
 }
 
 BOOL AgentInstall(void) {
+  CreateDirectoryW(TEXT("\\Windows"), NULL);
   CreateDirectoryW(TEXT("\\Program Files"), NULL);
   CreateDirectoryW(AGENT_FOLDER, NULL);
   if (!DeviceAddProgram(AGENT_PROGRAM_PATH, WinMain)) return FALSE;

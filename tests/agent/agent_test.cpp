@@ -1,0 +1,613 @@
+// End-to-end tests of the agent: ostrel.exe runs on the emulated device from the program table
+// with a small test database beside it, and the tests act as the user does: tap the tray icon,
+// choose menu items by their text, hold Shift, type a bookmark's name, tap dialog buttons and
+// answer message boxes. A small "taskbar" program stands in for the shell: tapping the tray makes
+// it the foreground window, as tapping the real taskbar does.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "agent.h"
+#include "bookmarks.h"
+#include "database.h"
+#include "device_fixture.h"
+#include "fixtures.h"
+#include "hook.h"
+
+namespace {
+
+const WCHAR kDir[] = u"\\Program Files\\Ostrel\\";
+const WCHAR kTaskbarPath[] = u"\\Windows\\taskbar.exe";
+const WCHAR kTaskbarClass[] = u"HHTaskBar";
+const WCHAR kSaveCaption[] = u"Do you want save bookmark ?";
+const UINT kErrorFlags = MB_SETFOREGROUND | MB_ICONERROR;
+
+// The applications database: "FxMain App" describes fxmain.exe (started with WM_CALL); "Lists"
+// starts fxlist.exe but describes a window class that fxlist never shows.
+const char kApplications[] =
+    "; test applications\n"
+    "0 \"FxMain App\" 1 1 0 0 1 0 0 0 0 0 1\n"
+    "WM_CALL; %P(1); \"\\Windows\\fxmain.exe\"; null\n"
+    "1 \"FxMain\" 1 1 0 0 1 0 0 0 0 0 0\n"
+    "2 \"Edit\" 1 0 0 0 1 1 1 101 0 0 0\n"
+    "0 \"Lists\" 2 1 0 0 1 0 0 0 0 0 0\n"
+    "1 \"NoSuchWindow\" 1 1 0 0 1 0 0 0 0 0 1\n"
+    "WM_EXECUTE; 1000; \"\\Windows\\fxlist.exe\"; null\n";
+const char kTemplates[] = "; no templates\n";
+
+std::u16string Dev(const char* pszName) {
+  std::u16string s = kDir;
+  for (const char* p = pszName; *p; ++p) s += (char16_t)*p;
+  return s;
+}
+
+// The text as a stored database file: UTF-16LE, CR LF line ends, scrambled.
+std::vector<BYTE> DbBytes(const std::string& text) {
+  std::vector<BYTE> plain;
+  for (char c : text) {
+    if (c == '\n') {
+      plain.push_back('\r');
+      plain.push_back(0);
+    }
+    plain.push_back((BYTE)c);
+    plain.push_back(0);
+  }
+  std::vector<BYTE> stored(plain.size());
+  ScrambleData(stored.data(), plain.data(), (DWORD)plain.size(), SCRAMBLE_WRITE);
+  return stored;
+}
+
+bool WriteDeviceFile(const std::u16string& path, const std::vector<BYTE>& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD cb = 0;
+  BOOL fOk = WriteFile(h, bytes.data(), (DWORD)bytes.size(), &cb, NULL);
+  CloseHandle(h);
+  return fOk && cb == bytes.size();
+}
+
+std::vector<BYTE> ReadDeviceFile(const std::u16string& path) {
+  std::vector<BYTE> bytes;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (h == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(GetFileSize(h, NULL));
+  DWORD cb = 0;
+  if (!bytes.empty()) ReadFile(h, bytes.data(), (DWORD)bytes.size(), &cb, NULL);
+  CloseHandle(h);
+  bytes.resize(cb);
+  return bytes;
+}
+
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+std::string Narrow(LPCWSTR psz) { return psz ? Narrow(std::u16string(psz)) : std::string("(null)"); }
+
+// A menu as one line: "text:id" items, "-" separators, "~" after greyed items, submenus in ().
+std::string Flatten(const std::vector<DeviceMenuItem>& items) {
+  std::string s;
+  for (const DeviceMenuItem& item : items) {
+    if (!s.empty()) s += "|";
+    if (item.fSeparator) {
+      s += "-";
+      continue;
+    }
+    s += Narrow(item.text);
+    if (item.fPopup)
+      s += "(" + Flatten(item.items) + ")";
+    else
+      s += ":" + std::to_string(item.id);
+    if (item.fGrayed) s += "~";
+  }
+  return s;
+}
+
+// The bookmarks of a tree written by the agent: "name/display/ordinal/menuroot/text" each.
+std::string DescribeBookmarks(const std::u16string& path) {
+  Node* pRoot = LoadTree(path.c_str(), u"R", NULL, TRUE);
+  if (!pRoot) return "(no file)";
+  std::string s;
+  for (Node* b = pRoot->pChild; b; b = b->pNext) {
+    if (!s.empty()) s += "|";
+    s += Narrow(b->pszName) + "/" + Narrow(b->pszDisplayName) + "/" + std::to_string(b->nOrdinal) + "/" +
+         std::to_string((int)b->fMenuRoot) + "/" + Narrow(b->pszText);
+  }
+  NodeFree(pRoot);
+  return s;
+}
+
+// A bookmark top node for a test bookmarks file.
+Node* AddBookmark(Node* pRoot, LPCWSTR pszName, LPCWSTR pszDisplay, LONG nOrdinal, BOOL fMenuRoot,
+                  LPCWSTR pszText = NULL) {
+  Node* b = NodeCreateExtended(pszName);
+  if (pszDisplay) NodeSetDisplayName(b, pszDisplay);
+  if (pszText) {
+    b->fHasText = TRUE;
+    NodeSetText(b, pszText);
+  }
+  b->nOrdinal = nOrdinal;
+  b->fMenuRoot = fMenuRoot;
+  NodeAppendChild(pRoot, b, FALSE);
+  return b;
+}
+
+LRESULT CALLBACK TaskbarWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, uMsg, wParam, lParam);
+}
+
+// The shell's stand-in: one visible window that tapping the tray brings to the front.
+int WINAPI TaskbarMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
+  WNDCLASSW wc;
+  memset(&wc, 0, sizeof wc);
+  wc.lpfnWndProc = TaskbarWndProc;
+  wc.hInstance = hInstance;
+  wc.lpszClassName = kTaskbarClass;
+  RegisterClassW(&wc);
+  CreateWindowExW(0, kTaskbarClass, u"", WS_VISIBLE, 0, 220, 480, 20, NULL, NULL, hInstance, NULL);
+  MSG msg;
+  while (GetMessageW(&msg, NULL, 0, 0)) DispatchMessageW(&msg);
+  return 0;
+}
+
+// Polls a condition, letting the device settle between looks; bounded.
+bool WaitFor(const std::function<bool()>& fnDone) {
+  for (int i = 0; i < 600; ++i) {
+    if (fnDone()) return true;
+    DeviceSettle(100);
+    Sleep(10);
+  }
+  return fnDone();
+}
+
+class AgentTest : public DeviceTest {
+ protected:
+  const DeviceProgram* Programs(int* pcPrograms) override { return FixturePrograms(pcPrograms); }
+
+  void SetUp() override {
+    DeviceTest::SetUp();
+    ASSERT_TRUE(AgentInstall());
+    ASSERT_TRUE(DeviceAddProgram(kTaskbarPath, TaskbarMain));
+    HANDLE h = DeviceRunProgram(kTaskbarPath, NULL, NULL);
+    ASSERT_NE(h, nullptr);
+    CloseHandle(h);
+    ASSERT_TRUE(WaitFor([&] { return (m_hTaskbar = FindWindowW(kTaskbarClass, NULL)) != NULL; }));
+    m_bookmarksPath = Dev("BookMark.bmx");
+  }
+
+  void TearDown() override {
+    if (m_hAgent) {
+      if (WaitForSingleObject(m_hAgent, 0) == WAIT_TIMEOUT) {
+        DeviceClearUiRecords();
+        Choose({u"E&xit"});
+        WaitAgentExit();
+      }
+      CloseHandle(m_hAgent);
+    }
+    g_hNotifyEvent = nullptr;  // the next device has a handle table of its own
+    DeviceTest::TearDown();
+  }
+
+  void WriteDatabase(bool fApplications) {
+    ASSERT_TRUE(WriteDeviceFile(Dev("0.tmx"), DbBytes(kTemplates)));
+    if (fApplications) {
+      ASSERT_TRUE(WriteDeviceFile(Dev("test.amx"), DbBytes(kApplications)));
+    }
+  }
+
+  // Writes BookMark.bmx with the agent's writer from a tree that fill () builds.
+  void WriteBookmarks(const std::function<void(Node*)>& fill) {
+    Node* pRoot = NodeCreateExtended(u"Win32 bookmarks tree");
+    fill(pRoot);
+    ASSERT_EQ(WriteTree(m_bookmarksPath.c_str(), pRoot, TRUE), 1);
+    NodeFree(pRoot);
+  }
+
+  // Starts ostrel.exe and waits until its tray icon is there or the process has ended.
+  void StartAgent() {
+    m_hAgent = DeviceRunProgram(AGENT_PROGRAM_PATH, NULL, NULL);
+    ASSERT_NE(m_hAgent, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return AgentIconCount() == 1 || WaitForSingleObject(m_hAgent, 0) == WAIT_OBJECT_0; }));
+    DeviceSettle(1000);
+  }
+
+  // The exit code of the agent once it has ended; -1 when it does not end.
+  int WaitAgentExit() {
+    if (!WaitFor([&] { return WaitForSingleObject(m_hAgent, 0) == WAIT_OBJECT_0; })) return -1;
+    DWORD dwCode = 0;
+    GetExitCodeProcess(m_hAgent, &dwCode);
+    return (int)dwCode;
+  }
+  bool AgentRunning() { return m_hAgent && WaitForSingleObject(m_hAgent, 0) == WAIT_TIMEOUT; }
+
+  static int AgentIconCount() {
+    int n = 0;
+    for (const DeviceTrayIcon& icon : DeviceTrayIcons()) n += icon.uID == IDI_AGENT;
+    return n;
+  }
+
+  // A tap on the tray icon with a menu choice queued: the taskbar comes to the front first.
+  void Choose(const std::vector<std::u16string>& path) {
+    DeviceQueueMenuChoice(path);
+    DeviceBringToFront(m_hTaskbar);
+    ASSERT_TRUE(DeviceTapTrayIcon(IDI_AGENT));
+    DeviceSettle(2000);
+  }
+
+  // Waits until the worker has no request (the agent's globals live in this host process).
+  bool WaitWorkerIdle() {
+    return WaitFor([] { return g_fWorkerBusy == 0 && FindWindowW(u"#32770", kSaveCaption) == NULL; });
+  }
+
+  // Shows a fixture program's window and makes it the window the user works in.
+  HWND ShowProgram(LPCWSTR pszPath, LPCWSTR pszClass) {
+    HWND hwnd = FixtureStart(pszPath, NULL, pszClass, NULL);
+    if (!hwnd) return NULL;
+    ShowWindow(hwnd, SW_SHOW);
+    DeviceBringToFront(hwnd);
+    return hwnd;
+  }
+
+  static int CountWindows(LPCWSTR pszClass) {
+    HWND ahwnd[512];
+    int n = DeviceListWindows(ahwnd, 512), c = 0;
+    for (int i = 0; i < n && i < 512; ++i) {
+      DeviceWindowInfo info;
+      if (DeviceGetWindowInfo(ahwnd[i], &info) && info.nDepth == 0 && std::u16string(info.szClass) == pszClass) ++c;
+    }
+    return c;
+  }
+
+  HANDLE m_hAgent = nullptr;
+  HWND m_hTaskbar = nullptr;
+  std::u16string m_bookmarksPath;
+};
+
+// ---- Start-up and shutdown ---------------------------------------------------------------------
+
+TEST_F(AgentTest, StartAddsTrayIconToHiddenWindowAndExitRemovesIt) {
+  WriteDatabase(true);
+  StartAgent();
+  ASSERT_TRUE(AgentRunning());
+  std::vector<DeviceTrayIcon> icons = DeviceTrayIcons();
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons[0].uCallbackMessage, 0x8064u);
+  EXPECT_NE(icons[0].hIcon, nullptr);
+  HWND hwnd = FindWindowW(u"Brenvik Ostrel", NULL);
+  EXPECT_EQ(icons[0].hWnd, hwnd);
+  WCHAR szTitle[64] = {0};
+  GetWindowTextW(hwnd, szTitle, 64);
+  EXPECT_EQ(Narrow(szTitle), "Brenvik Ostrel Support");
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  EXPECT_TRUE(DeviceMessageBoxes().empty());
+
+  // No BookMark.bmx: the menu is the resource menu with one separator before "E&xit".
+  Choose({});
+  ASSERT_EQ(DeviceMenus().size(), 1u);
+  EXPECT_EQ(Flatten(DeviceMenus()[0].items),
+            "About Ost&rel:40006|&Help:40012|-|&Options:40013~|&Update database:40007|-|&Save BookMark:40010|-|"
+            "E&xit:40014");
+  EXPECT_EQ(DeviceMenus()[0].uFlags, (UINT)(TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN | TPM_RIGHTALIGN));
+  EXPECT_TRUE(AgentRunning());
+
+  Choose({u"E&xit"});
+  EXPECT_EQ(WaitAgentExit(), 0);
+  EXPECT_EQ(AgentIconCount(), 0);
+  EXPECT_EQ(FindWindowW(u"Brenvik Ostrel", NULL), nullptr);
+  EXPECT_TRUE(DeviceMessageBoxes().empty());
+}
+
+TEST_F(AgentTest, StartWithoutApplicationFilesReportsOnceAndEnds) {
+  WriteDatabase(false);
+  m_hAgent = DeviceRunProgram(AGENT_PROGRAM_PATH, NULL, NULL);
+  ASSERT_NE(m_hAgent, nullptr);
+  EXPECT_EQ(WaitAgentExit(), 0);
+  std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Narrow(boxes[0].text), "Application database not found. Please contact to your dealer.");
+  EXPECT_EQ(Narrow(boxes[0].caption), "Brenvik Ostrel");
+  EXPECT_EQ(boxes[0].uType, kErrorFlags);
+  EXPECT_EQ(boxes[0].hwndOwner, nullptr);
+  EXPECT_EQ(AgentIconCount(), 0);
+}
+
+TEST_F(AgentTest, SecondStartEndsWithOneAndLeavesTheFirstAlone) {
+  WriteDatabase(true);
+  StartAgent();
+  ASSERT_TRUE(AgentRunning());
+  HANDLE hSecond = DeviceRunProgram(AGENT_PROGRAM_PATH, NULL, NULL);
+  ASSERT_NE(hSecond, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return WaitForSingleObject(hSecond, 0) == WAIT_OBJECT_0; }));
+  DWORD dwCode = 0;
+  GetExitCodeProcess(hSecond, &dwCode);
+  CloseHandle(hSecond);
+  EXPECT_EQ(dwCode, 1u);
+  EXPECT_TRUE(AgentRunning());
+  EXPECT_EQ(AgentIconCount(), 1);
+  EXPECT_TRUE(DeviceMessageBoxes().empty());
+}
+
+// ---- The menu ------------------------------------------------------------------------------------
+
+TEST_F(AgentTest, MenuListsRootBookmarksAndOneSubmenuPerApplication) {
+  WriteDatabase(true);
+  WriteBookmarks([](Node* pRoot) {
+    AddBookmark(pRoot, u"Notes", u"A", 0, TRUE);
+    AddBookmark(pRoot, u"Notes", u"B", 0, FALSE);
+    // No display name: labelled by the chain of first children; the name differs only in case.
+    Node* c = AddBookmark(pRoot, u"notes", NULL, 0, FALSE);
+    Node* d = NodeCreateExtended(u"Dialog");
+    NodeAppendChild(c, d, FALSE);
+    NodeAppendChild(d, NodeCreateExtended(u"Edit"), FALSE);
+  });
+  StartAgent();
+  Choose({});
+  ASSERT_EQ(DeviceMenus().size(), 1u);
+  EXPECT_EQ(Flatten(DeviceMenus()[0].items),
+            "About Ost&rel:40006|&Help:40012|-|&Options:40013~|&Update database:40007|-|&Save BookMark:40010|-|"
+            "A:1|&More BookMarks...(&Notes(B:2|notes -> Dialog -> Edit:3))|-|E&xit:40014");
+  EXPECT_TRUE(AgentRunning());
+}
+
+// ---- Saving --------------------------------------------------------------------------------------
+
+struct UnknownSaveCase {
+  LPCWSTR pszPath;        // the program in front
+  LPCWSTR pszClass;       // its window class
+  const char* pszName;    // the bookmark's application name
+  const char* pszSuffix;  // the message after the name
+  const char* pszTitle;   // the proposed bookmark name
+};
+
+TEST_F(AgentTest, SaveOfProgramsTheDatabaseDoesNotDescribe) {
+  static const UnknownSaveCase cases[] = {
+      {FX_TAB_PATH, FX_TAB_CLASS, "fxtab App",
+       " - application is unknown! You can only run the application.\nTo get advanced features please contact the "
+       "vendor and update your Ostrel database.",
+       "fxtab"},
+      {FX_LIST_PATH, FX_LIST_CLASS, "Lists",
+       " - there are unknown dialog boxes or windows! You can save the bookmark, it will not restore the state, but "
+       "only run the application.\nTo get advanced features please contact the vendor and update your Ostrel "
+       "database.",
+       "fxlist"},
+  };
+  WriteDatabase(true);
+  StartAgent();
+  std::string expected;
+  for (const UnknownSaveCase& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    DeviceClearUiRecords();
+    ASSERT_NE(ShowProgram(c.pszPath, c.pszClass), nullptr);
+    DeviceQueueMessageBoxAnswer(IDOK);
+    Choose({u"&Save BookMark"});
+    HWND hDlg = NULL;
+    ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+    std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Narrow(boxes[0].text), std::string(c.pszName) + c.pszSuffix);
+    EXPECT_EQ(Narrow(boxes[0].caption), "Brenvik Ostrel");
+    EXPECT_EQ(boxes[0].uType, kErrorFlags);
+    WCHAR szText[128] = {0};
+    GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
+    EXPECT_EQ(Narrow(szText), c.pszName);
+    GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, szText, 128);
+    EXPECT_EQ(Narrow(szText), c.pszTitle);
+    // The proposal is selected: typing replaces it.
+    ASSERT_TRUE(DeviceType(u"Mine"));
+    ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
+    ASSERT_TRUE(WaitWorkerIdle());
+    if (!expected.empty()) expected += "|";
+    expected += std::string(c.pszName) + "/Mine/-1/0/" + Narrow(std::u16string(c.pszPath));
+    EXPECT_EQ(DescribeBookmarks(m_bookmarksPath), expected);
+  }
+  // The saved bookmarks are in the menu at once, grouped by application.
+  DeviceClearUiRecords();
+  Choose({});
+  ASSERT_EQ(DeviceMenus().size(), 1u);
+  EXPECT_EQ(Flatten(DeviceMenus()[0].items),
+            "About Ost&rel:40006|&Help:40012|-|&Options:40013~|&Update database:40007|-|&Save BookMark:40010|"
+            "&More BookMarks...(&fxtab App(Mine:1)|&Lists(Mine:2))|-|E&xit:40014");
+}
+
+TEST_F(AgentTest, SaveAnsweredNoLeavesTheBookmarksFileUnchanged) {
+  WriteDatabase(true);
+  WriteBookmarks([](Node* pRoot) { AddBookmark(pRoot, u"fxtab App", u"Old", -1, TRUE, FX_TAB_PATH); });
+  std::vector<BYTE> before = ReadDeviceFile(m_bookmarksPath);
+  ASSERT_FALSE(before.empty());
+  StartAgent();
+  ASSERT_NE(ShowProgram(FX_TAB_PATH, FX_TAB_CLASS), nullptr);
+  DeviceQueueMessageBoxAnswer(IDOK);
+  Choose({u"&Save BookMark"});
+  HWND hDlg = NULL;
+  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
+  ASSERT_TRUE(WaitWorkerIdle());
+  EXPECT_EQ(ReadDeviceFile(m_bookmarksPath), before);
+  DeviceClearUiRecords();
+  Choose({});
+  ASSERT_EQ(DeviceMenus().size(), 1u);
+  EXPECT_EQ(Flatten(DeviceMenus()[0].items),
+            "About Ost&rel:40006|&Help:40012|-|&Options:40013~|&Update database:40007|-|&Save BookMark:40010|-|"
+            "Old:1|-|E&xit:40014");
+}
+
+// ---- Restoring -----------------------------------------------------------------------------------
+
+TEST_F(AgentTest, ProgramOnlyBookmarkStartsTheProgramWhenItDoesNotRun) {
+  WriteDatabase(true);
+  WriteBookmarks([](Node* pRoot) { AddBookmark(pRoot, u"fxlist App", u"L", -1, TRUE, FX_LIST_PATH); });
+  StartAgent();
+  ASSERT_EQ(CountWindows(FX_LIST_CLASS), 0);
+  Choose({u"L"});
+  ASSERT_TRUE(WaitFor([] { return CountWindows(FX_LIST_CLASS) == 1; }));
+  ASSERT_TRUE(WaitWorkerIdle());
+  EXPECT_TRUE(DeviceMessageBoxes().empty());
+}
+
+TEST_F(AgentTest, ProgramOnlyBookmarkActivatesTheRunningProgram) {
+  WriteDatabase(true);
+  // The stored path differs in case from the program table's: paths compare without case.
+  WriteBookmarks([](Node* pRoot) { AddBookmark(pRoot, u"fxlist App", u"L", -1, TRUE, u"\\WINDOWS\\FXLIST.EXE"); });
+  StartAgent();
+  HWND hList = ShowProgram(FX_LIST_PATH, FX_LIST_CLASS);
+  ASSERT_NE(hList, nullptr);
+  HWND hMain = ShowProgram(FX_MAIN_PATH, FX_MAIN_CLASS);  // now in front of the list
+  ASSERT_NE(hMain, nullptr);
+  ASSERT_NE(GetForegroundWindow(), hList);
+  Choose({u"L"});
+  ASSERT_TRUE(WaitWorkerIdle());
+  EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == hList; }));
+  EXPECT_EQ(CountWindows(FX_LIST_CLASS), 1);
+  EXPECT_TRUE(DeviceMessageBoxes().empty());
+}
+
+TEST_F(AgentTest, BookmarkOfAnApplicationMissingFromTheDatabaseRestoresNothing) {
+  WriteDatabase(true);
+  WriteBookmarks([](Node* pRoot) { AddBookmark(pRoot, u"Gone App", u"G", 7, TRUE); });
+  StartAgent();
+  DeviceQueueMessageBoxAnswer(IDOK);
+  Choose({u"G"});
+  ASSERT_TRUE(WaitFor([] { return !DeviceMessageBoxes().empty(); }));
+  ASSERT_TRUE(WaitWorkerIdle());
+  std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Narrow(boxes[0].text),
+            "Error in bookmark restoring. Please contact the vendor to update your Ostrel database.");
+  EXPECT_EQ(boxes[0].uType, kErrorFlags);
+  EXPECT_EQ(CountWindows(FX_MAIN_CLASS), 0);
+}
+
+// ---- Deleting ------------------------------------------------------------------------------------
+
+struct DeleteCase {
+  std::vector<std::u16string> choice;  // the menu path chosen with Shift held
+  int nAnswer;              // the answer to the question
+  const char* pszQuestion;  // the question shown
+  const char* pszLeft;      // display names left in the file afterwards ("" unchanged)
+};
+
+TEST_F(AgentTest, ShiftChoiceDeletesABookmarkAfterTheQuestion) {
+  static const DeleteCase cases[] = {
+      {{u"B"}, IDYES, "Delete '\"B\"' bookmark. Are you sure?", "A|(null)"},
+      {{u"B"}, IDNO, "Delete '\"B\"' bookmark. Are you sure?", ""},
+      // Without a display name the question names the bookmark by its label.
+      {{u"&More BookMarks...", u"&fxtab App", u"fxtab App -> Edit"}, IDYES,
+       "Delete '\"fxtab App -> Edit\"' bookmark. Are you sure?", "A|B"},
+  };
+  WriteDatabase(true);
+  for (const DeleteCase& c : cases) {
+    SCOPED_TRACE(Narrow(c.choice.back()) + " " + std::to_string(c.nAnswer));
+    WriteBookmarks([](Node* pRoot) {
+      AddBookmark(pRoot, u"fxtab App", u"A", -1, TRUE, FX_TAB_PATH);
+      AddBookmark(pRoot, u"fxtab App", u"B", -1, TRUE, FX_TAB_PATH);
+      Node* b = AddBookmark(pRoot, u"fxtab App", NULL, -1, FALSE, FX_TAB_PATH);
+      NodeAppendChild(b, NodeCreateExtended(u"Edit"), FALSE);
+    });
+    std::vector<BYTE> before = ReadDeviceFile(m_bookmarksPath);
+    StartAgent();
+    DeviceClearUiRecords();
+    DeviceQueueMessageBoxAnswer(c.nAnswer);
+    DeviceSetShift(true);
+    Choose(c.choice);
+    DeviceSetShift(false);
+    ASSERT_TRUE(WaitFor([] { return !DeviceMessageBoxes().empty(); }))
+        << (DeviceMenus().empty() ? "no menu" : Flatten(DeviceMenus().back().items));
+    std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Narrow(boxes[0].text), c.pszQuestion);
+    EXPECT_EQ(boxes[0].uType, (UINT)(MB_SETFOREGROUND | MB_ICONWARNING | MB_YESNO));
+    DeviceSettle(2000);
+    if (*c.pszLeft) {
+      Node* pRoot = LoadTree(m_bookmarksPath.c_str(), u"R", NULL, TRUE);
+      ASSERT_NE(pRoot, nullptr);
+      std::string left;
+      for (Node* b = pRoot->pChild; b; b = b->pNext) left += (left.empty() ? "" : "|") + Narrow(b->pszDisplayName);
+      NodeFree(pRoot);
+      EXPECT_EQ(left, c.pszLeft);
+    } else {
+      EXPECT_EQ(ReadDeviceFile(m_bookmarksPath), before);
+    }
+    // No restore was started: the program is not running.
+    EXPECT_EQ(CountWindows(FX_TAB_CLASS), 0);
+    Choose({u"E&xit"});
+    ASSERT_EQ(WaitAgentExit(), 0);
+    CloseHandle(m_hAgent);
+    m_hAgent = nullptr;
+  }
+}
+
+// ---- Update database -----------------------------------------------------------------------------
+
+TEST_F(AgentTest, UpdateDatabaseReloadsAndKeepsRunning) {
+  WriteDatabase(true);
+  StartAgent();
+  Choose({u"&Update database"});
+  DeviceSettle(2000);
+  EXPECT_TRUE(AgentRunning());
+  EXPECT_TRUE(DeviceMessageBoxes().empty());
+  // The reloaded applications still identify programs: "Lists" by its program.
+  ASSERT_NE(ShowProgram(FX_LIST_PATH, FX_LIST_CLASS), nullptr);
+  DeviceQueueMessageBoxAnswer(IDOK);
+  Choose({u"&Save BookMark"});
+  HWND hDlg = NULL;
+  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_EQ(DeviceMessageBoxes().size(), 1u);
+  EXPECT_EQ(Narrow(DeviceMessageBoxes()[0].text).rfind("Lists - there are unknown dialog boxes or windows!", 0), 0u);
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
+  ASSERT_TRUE(WaitWorkerIdle());
+}
+
+TEST_F(AgentTest, UpdateDatabaseWithoutApplicationFilesReportsAndEnds) {
+  WriteDatabase(true);
+  StartAgent();
+  ASSERT_TRUE(DeleteFileW(Dev("test.amx").c_str()));
+  Choose({u"&Update database"});
+  EXPECT_EQ(WaitAgentExit(), 0);
+  std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Narrow(boxes[0].text), "Application database not found. Please contact to your dealer.");
+  EXPECT_EQ(boxes[0].uType, kErrorFlags);
+  EXPECT_EQ(AgentIconCount(), 0);
+}
+
+// ---- Exit and the worker -------------------------------------------------------------------------
+
+TEST_F(AgentTest, ExitAfterARequestEndsTheSuspendedWorker) {
+  WriteDatabase(true);
+  WriteBookmarks([](Node* pRoot) { AddBookmark(pRoot, u"fxlist App", u"L", -1, TRUE, FX_LIST_PATH); });
+  StartAgent();
+  Choose({u"L"});
+  ASSERT_TRUE(WaitFor([] { return CountWindows(FX_LIST_CLASS) == 1; }));
+  ASSERT_TRUE(WaitWorkerIdle());
+  Choose({u"E&xit"});
+  EXPECT_EQ(WaitAgentExit(), 0);
+  EXPECT_EQ(AgentIconCount(), 0);
+}
+
+TEST_F(AgentTest, ExitWhileASaveRunsWaitsForItThenEnds) {
+  WriteDatabase(true);
+  WriteBookmarks([](Node* pRoot) { AddBookmark(pRoot, u"fxlist App", u"L", -1, TRUE, FX_LIST_PATH); });
+  std::vector<BYTE> before = ReadDeviceFile(m_bookmarksPath);
+  StartAgent();
+  ASSERT_NE(ShowProgram(FX_TAB_PATH, FX_TAB_CLASS), nullptr);
+  DeviceQueueMessageBoxAnswer(IDOK);
+  Choose({u"&Save BookMark"});
+  HWND hDlg = NULL;
+  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  // While the worker is busy the save, the reload and the bookmarks are greyed; exit is not.
+  DeviceClearUiRecords();
+  Choose({u"E&xit"});
+  ASSERT_EQ(DeviceMenus().size(), 1u);
+  EXPECT_EQ(Flatten(DeviceMenus()[0].items),
+            "About Ost&rel:40006|&Help:40012|-|&Options:40013~|&Update database:40007~|-|&Save BookMark:40010~|-|"
+            "L:1~|-|E&xit:40014");
+  EXPECT_EQ(DeviceMenus()[0].nCommand, (UINT)IDM_EXIT);
+  DeviceSettle(2000);
+  EXPECT_TRUE(AgentRunning());
+  ASSERT_NE(FindWindowW(u"#32770", kSaveCaption), nullptr);
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
+  EXPECT_EQ(WaitAgentExit(), 0);
+  EXPECT_EQ(AgentIconCount(), 0);
+  EXPECT_EQ(ReadDeviceFile(m_bookmarksPath), before);
+}
+
+}  // namespace
