@@ -440,3 +440,51 @@ TEST_F(RunnerTest, RestoreWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+// "WM_WAIT_IDLE" waits while the first top-level window is a visible "static" window, at most
+// 100 pauses of 100 ms; the error flag ends it at once. "WM_PAUSE" pauses on the device clock.
+TEST_F(RunnerTest, WaitIdleIsBoundedAndPauseSleeps) {
+  WNDCLASSW wc;
+  memset(&wc, 0, sizeof(wc));
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"static";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND hwndSplash = CreateWindowExW(0, u"static", u"splash", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                    nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwndSplash, nullptr);
+  SetForegroundWindow(hwndSplash);
+  ASSERT_EQ(GetWindow(nullptr, GW_CHILD), hwndSplash);
+  SetScript(m_pNode, {"WM_WAIT_IDLE; null; null; null", "WM_PAUSE; null; 500; null"});
+  struct Case {
+    bool fVisible;
+    BYTE fError;        // flag set before the statement
+    int nStatus;        // what "WM_WAIT_IDLE" returns
+    DWORD dwMinMs;      // device time it took at least
+    DWORD dwMaxMs;      // and at most
+  };
+  static const Case kCases[] = {
+      {true, 0, 1, 10000, 60000},  // a splash that stays: 10 s, then the script goes on
+      {false, 0, 1, 0, 0},         // nothing to wait for
+      {true, 1, 0, 0, 0},          // the flag ends the wait at once
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.fVisible) + " " + std::to_string(c.fError));
+    ShowWindow(hwndSplash, c.fVisible ? SW_SHOW : SW_HIDE);
+    g_fScriptError = c.fError;
+    DWORD dwStart = GetTickCount();
+    EXPECT_EQ(StatementExec(NthStatement(m_pNode, 0), m_pNode, nullptr, m_pBm, PHASE_RESTORE),
+              c.nStatus);
+    DWORD dwTook = GetTickCount() - dwStart;
+    EXPECT_GE(dwTook, c.dwMinMs);
+    EXPECT_LE(dwTook, c.dwMaxMs);
+  }
+  g_fScriptError = 0;
+  DWORD dwStart = GetTickCount();
+  EXPECT_EQ(StatementExec(NthStatement(m_pNode, 1), m_pNode, nullptr, m_pBm, PHASE_RESTORE), 1);
+  EXPECT_GE(GetTickCount() - dwStart, 500u);
+  DestroyWindow(hwndSplash);
+}
+
+}  // namespace

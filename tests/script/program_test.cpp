@@ -495,3 +495,22 @@ TEST_F(ProgramTest, WaitNotifyMessageCapturesTheViewText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The poll for the class's window after a start is bounded: a program whose window never has
+// the class is given up on after 10 s (device time) without an error; the root is bound to the
+// window in front.
+TEST_F(ProgramTest, ExecutePollIsBounded) {
+  AddNode(m_pRoot, "NeverThisClass", 0);
+  DWORD dwStart = GetTickCount();
+  EXPECT_EQ(Exec("WM_EXECUTE; %P(1); \"\\Windows\\scview.exe\"; null"), 1);
+  DWORD dwTook = GetTickCount() - dwStart;
+  EXPECT_GE(dwTook, 10000u);
+  EXPECT_LT(dwTook, 60000u);
+  EXPECT_EQ(Result(), 0);
+  EXPECT_EQ(g_fScriptError, 0);
+  EXPECT_EQ(m_pRoot->hwnd, FindWindowW(SC_VIEW_CLASS, nullptr));
+}
+
+}  // namespace
