@@ -387,6 +387,19 @@ TEST_F(CaptureTest, LongTextsAreCutToTheBuffers) {
   for (int i = NOTIFY_TEXT_CCH; i < NOTIFY_TEXT_CCH + 20; ++i) EXPECT_EQ(buf[i], u'#');
 }
 
+// Every test boots a new device: the event of an earlier device is gone, and arming makes a new
+// one; so does arming with a handle that never named an event.
+TEST_F(CaptureTest, ArmingReplacesAnEventThatIsGone) {
+  g_hNotifyEvent = (HANDLE)(LONG_PTR)0x7FFFFF00;
+  WCHAR buf[NOTIFY_TEXT_CCH];
+  HANDLE hEvent = Arm(0, buf);
+  ASSERT_NE(hEvent, nullptr);
+  EXPECT_NE(hEvent, (HANDLE)(LONG_PTR)0x7FFFFF00);
+  EXPECT_EQ(hEvent, g_hNotifyEvent);
+  Feed(FXSTEP_ENDTEXT, nullptr);
+  EXPECT_EQ(WaitForSingleObject(hEvent, 0), WAIT_OBJECT_0);
+}
+
 // A caller that stops waiting disarms the capture: later chunks never write into its buffer.
 TEST_F(CaptureTest, DisarmedCaptureNeverWritesAgain) {
   WCHAR* pBuf = new WCHAR[NOTIFY_TEXT_CCH];

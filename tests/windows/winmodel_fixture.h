@@ -32,7 +32,6 @@ class FixtureDeviceTest : public DeviceTest {
     DisarmNotifyCapture();
     g_pfnFixtureRecord = nullptr;
     g_hAgentWnd = nullptr;
-    g_hNotifyEvent = nullptr;  // the next device boot has a handle table of its own
     DeviceTest::TearDown();
   }
 };
