@@ -514,3 +514,29 @@ TEST_F(ProgramTest, ExecutePollIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a start the shell's "Explore" window gives way to the started program's window, for
+// applications whose description has an "Explore" node; others keep the given window.
+TEST_F(ProgramTest, ExploreWindowGivesWay) {
+  HWND hwndView = ScStart(SC_VIEW_PATH, SC_VIEW_CLASS, nullptr);
+  ASSERT_NE(hwndView, nullptr);
+  EXPECT_EQ(ResolveExploreWindow(m_pRoot, (HWND)123), (HWND)123);
+  WNDCLASSW wc;
+  memset(&wc, 0, sizeof(wc));
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"Explore";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND hwndExplore = CreateWindowExW(0, u"Explore", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                     nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwndExplore, nullptr);
+  EXPECT_EQ(ResolveExploreWindow(m_pRoot, hwndExplore), hwndExplore);  // no "Explore" node
+  EXPECT_TRUE(IsWindow(hwndExplore));
+  AddNode(AddNode(m_pRoot, "Main", 0), "Explore", 0);
+  DeviceBringToFront(hwndView);
+  EXPECT_EQ(ResolveExploreWindow(m_pRoot, hwndExplore), hwndView);
+  EXPECT_FALSE(IsWindow(hwndExplore));
+}
+
+}  // namespace
