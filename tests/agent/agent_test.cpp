@@ -24,14 +24,20 @@ const WCHAR kTaskbarClass[] = u"HHTaskBar";
 const WCHAR kSaveCaption[] = u"Do you want save bookmark ?";
 const UINT kErrorFlags = MB_SETFOREGROUND | MB_ICONERROR;
 
-// The applications database: "FxMain App" describes fxmain.exe (started with WM_CALL); "Lists"
-// starts fxlist.exe but describes a window class that fxlist never shows.
+// The applications database: "FxMain App" describes every window of fxmain.exe (started or found
+// with WM_CALL); "Lists" starts fxlist.exe but describes a window class that fxlist never shows.
 const char kApplications[] =
     "; test applications\n"
     "0 \"FxMain App\" 1 1 0 0 1 0 0 0 0 0 1\n"
-    "WM_CALL; %P(1); \"\\Windows\\fxmain.exe\"; null\n"
-    "1 \"FxMain\" 1 1 0 0 1 0 0 0 0 0 0\n"
-    "2 \"Edit\" 1 0 0 0 1 1 1 101 0 0 0\n"
+    "WM_CALL; %P(2); \"\\Windows\\fxmain.exe\"; null\n"
+    "1 \"FxPanel\" 1 0 0 0 1 0 0 0 0 0 0\n"
+    "1 \"FxMain\" 2 1 0 0 1 0 0 0 0 0 0\n"
+    "2 \"Edit\" 1 1 0 0 1 1 1 101 0 0 0\n"
+    "2 \"Button\" 2 1 0 0 1 0 0 0 0 0 0\n"
+    "2 \"Static\" 3 1 0 0 1 0 0 0 0 0 0\n"
+    "2 \"#32770\" 4 1 0 0 1 0 0 0 0 0 0\n"
+    "3 \"Edit\" 1 1 0 0 1 0 0 0 0 0 0\n"
+    "3 \"Button\" 2 1 0 0 1 0 0 0 0 0 0\n"
     "0 \"Lists\" 2 1 0 0 1 0 0 0 0 0 0\n"
     "1 \"NoSuchWindow\" 1 1 0 0 1 0 0 0 0 0 1\n"
     "WM_EXECUTE; 1000; \"\\Windows\\fxlist.exe\"; null\n";
@@ -476,6 +482,75 @@ TEST_F(AgentTest, BookmarkOfAnApplicationMissingFromTheDatabaseRestoresNothing) 
   EXPECT_EQ(CountWindows(FX_MAIN_CLASS), 0);
 }
 
+// ---- A described application -------------------------------------------------------------------
+
+// The caret position of fxmain's edit control.
+DWORD EditCaret(HWND hMain) {
+  DWORD dwStart = 0;
+  SendMessageW(GetDlgItem(hMain, FX_MAIN_EDIT), EM_GETSEL, (WPARAM)&dwStart, 0);
+  return dwStart;
+}
+
+TEST_F(AgentTest, SaveOfADescribedApplicationRecordsItsNodesAndOrdinals) {
+  WriteDatabase(true);
+  StartAgent();
+  HWND hMain = ShowProgram(FX_MAIN_PATH, FX_MAIN_CLASS);
+  ASSERT_NE(hMain, nullptr);
+  Choose({u"&Save BookMark"});
+  HWND hDlg = NULL;
+  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }))
+      << (DeviceMessageBoxes().empty() ? "" : Narrow(DeviceMessageBoxes()[0].text));
+  EXPECT_TRUE(DeviceMessageBoxes().empty());
+  WCHAR szText[128] = {0};
+  GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
+  EXPECT_EQ(Narrow(szText), "FxMain App");
+  GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, szText, 128);
+  EXPECT_EQ(Narrow(szText), "Fixture main");  // the title of the window in front
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDC_MENUROOT)));
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
+  ASSERT_TRUE(WaitWorkerIdle());
+  Node* pRoot = LoadTree(m_bookmarksPath.c_str(), u"R", NULL, TRUE);
+  ASSERT_NE(pRoot, nullptr);
+  Node* b = pRoot->pChild;
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(Narrow(b->pszName), "FxMain App");
+  EXPECT_EQ(Narrow(b->pszDisplayName), "Fixture main");
+  EXPECT_EQ(b->nOrdinal, 0);
+  EXPECT_EQ(b->fMenuRoot, 1);
+  ASSERT_NE(b->pChild, nullptr);
+  EXPECT_EQ(Narrow(b->pChild->pszName), "FxMain");
+  EXPECT_EQ(b->pChild->nOrdinal, 1);
+  // The activation by the tray command leaves the focus on the main window: the chain ends there.
+  EXPECT_EQ(b->pChild->pChild, nullptr);
+  NodeFree(pRoot);
+}
+
+TEST_F(AgentTest, RestoreOfADescribedApplicationThatRunsWritesTheStateBack) {
+  WriteDatabase(true);
+  WriteBookmarks([](Node* pRoot) {
+    Node* b = AddBookmark(pRoot, u"FxMain App", u"M", 0, TRUE);
+    Node* m = NodeCreateExtended(u"FxMain");
+    m->nOrdinal = 1;  // the ordinals of the descriptions
+    NodeAppendChild(b, m, FALSE);
+    Node* e = NodeCreateExtended(u"Edit");
+    NodeAppendChild(m, e, FALSE);
+    e->fHasValue = TRUE;
+    e->lValue = 6;
+  });
+  StartAgent();
+  HWND hMain = ShowProgram(FX_MAIN_PATH, FX_MAIN_CLASS);
+  ASSERT_NE(hMain, nullptr);
+  HWND hList = ShowProgram(FX_LIST_PATH, FX_LIST_CLASS);  // in front of fxmain
+  ASSERT_NE(hList, nullptr);
+  SendMessageW(GetDlgItem(hMain, FX_MAIN_EDIT), EM_SETSEL, 0, 0);
+  Choose({u"M"});
+  ASSERT_TRUE(WaitWorkerIdle());
+  EXPECT_TRUE(DeviceMessageBoxes().empty()) << Narrow(DeviceMessageBoxes()[0].text);
+  EXPECT_EQ(CountWindows(FX_MAIN_CLASS), 1);  // activated, not started again
+  EXPECT_EQ(GetForegroundWindow(), hMain);
+  EXPECT_EQ(EditCaret(hMain), 6u);
+}
+
 // ---- Deleting ------------------------------------------------------------------------------------
 
 struct DeleteCase {
@@ -608,6 +683,40 @@ TEST_F(AgentTest, ExitWhileASaveRunsWaitsForItThenEnds) {
   EXPECT_EQ(WaitAgentExit(), 0);
   EXPECT_EQ(AgentIconCount(), 0);
   EXPECT_EQ(ReadDeviceFile(m_bookmarksPath), before);
+}
+
+// ---- About box ---------------------------------------------------------------------------------
+
+// The animation frame shown (0, 1, 2 for controls 1004, 1005, 1006), -1 when not exactly one is.
+int AboutFrame(HWND hDlg) {
+  int nFrame = -1, nVisible = 0;
+  for (int i = 0; i < 3; ++i)
+    if (IsWindowVisible(GetDlgItem(hDlg, IDC_ANIM0 + i))) {
+      nFrame = i;
+      ++nVisible;
+    }
+  return nVisible == 1 ? nFrame : -1;
+}
+
+TEST_F(AgentTest, AboutBoxAnimatesForwardAndBackFromTheFirstIconEachTime) {
+  WriteDatabase(true);
+  StartAgent();
+  for (int nOpening = 0; nOpening < 2; ++nOpening) {
+    SCOPED_TRACE(nOpening);
+    Choose({u"About Ost&rel"});
+    HWND hDlg = NULL;
+    ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", u"About Brenvik Ostrel")) != NULL; }));
+    // The frames as they change, sampled far more often than the 500 ms of a tick.
+    std::vector<int> frames = {AboutFrame(hDlg)};
+    for (int i = 0; i < 2000 && frames.size() < 7; ++i) {
+      Sleep(25);
+      int nFrame = AboutFrame(hDlg);
+      if (nFrame != frames.back()) frames.push_back(nFrame);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 1, 0, 1, 2}));
+    ASSERT_TRUE(DeviceTapCaptionOk(hDlg));
+    ASSERT_TRUE(WaitFor([] { return FindWindowW(u"#32770", u"About Brenvik Ostrel") == NULL; }));
+  }
 }
 
 }  // namespace
