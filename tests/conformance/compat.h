@@ -70,11 +70,10 @@ inline BOOL SHGetShortcutTarget(LPWSTR, LPWSTR szTarget, int cbMax) {
 #endif
 
 // Starts the platform before the first test (boots the emulated device on the emulator; loads the
-// common controls on Windows) and stops it after the last. ConfPlatformStop answers false when the
-// process must end at once after the summary, without running static destructors (a device left
-// running). Defined in platform_native.cpp and platform_win32.cpp.
+// common controls on Windows) and stops it after the last (shuts the device down). Defined in
+// platform_native.cpp and platform_win32.cpp.
 bool ConfPlatformStart();
-bool ConfPlatformStop();
+void ConfPlatformStop();
 // The child program of the process tests: the path and the command line to give CreateProcessW
 // (on the emulator a program-table entry and the arguments only, as on Windows CE; on Windows
 // this very program, with a command line that starts with its own name). The child runs

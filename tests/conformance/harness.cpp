@@ -475,10 +475,9 @@ int main(int argc, char** argv) {
     }
   }
   WatchdogStop();
-  bool fStopped = ConfPlatformStop();
+  ConfPlatformStop();
   std::printf("%d marked (known faults, listed above)\n", nMarked);
   std::printf("%d passed, %d failed\n", nPassed, nFailed);
   std::fflush(stdout);
-  if (!fStopped) std::_Exit(nFailed ? 1 : 0);  // threads of the platform still run
   return nFailed ? 1 : 0;
 }

@@ -1,8 +1,6 @@
 // Start-up of the emulator build: boots the emulated device on a fresh host folder beside the
 // test program, and shuts it down after the last test.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -33,20 +31,7 @@ bool ConfPlatformStart() {
   return true;
 }
 
-// FIXME: DeviceShutdown reads a released process record (use after free in ProcessEnded_L, found
-// by AddressSanitizer even when no test ran; EMULATOR_FAULTS.md #3). Until it is mended the device
-// is left running at exit; CONF_DEVICE_SHUTDOWN=1 shuts it down anyway, to reproduce the fault.
-bool ConfPlatformStop() {
-  const char* pszForce = std::getenv("CONF_DEVICE_SHUTDOWN");
-  if (pszForce && std::strcmp(pszForce, "1") == 0) {
-    DeviceShutdown();
-    std::printf("device shut down\n");
-    return true;
-  }
-  std::printf("  marked (emulator: DeviceShutdown uses a released process record, EMULATOR_FAULTS.md #3): "
-              "device left running at exit\n");
-  return false;
-}
+void ConfPlatformStop() { DeviceShutdown(); }
 
 const WCHAR* ConfScratchDir() { return TEXT("\\conftest"); }
 

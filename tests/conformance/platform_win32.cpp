@@ -20,7 +20,7 @@ bool ConfPlatformStart() {
   return true;
 }
 
-bool ConfPlatformStop() { return true; }
+void ConfPlatformStop() {}
 
 const WCHAR* ConfScratchDir() { return g_szScratch; }
 
