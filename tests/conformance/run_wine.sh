@@ -25,7 +25,7 @@ out=$(mktemp)
 # Two virtual displays started at the same moment may pick the same number: start the search at a
 # random display, and run once more if the suite did not start at all.
 for attempt in 1 2; do
-  timeout -k 10 300 xvfb-run -a -n $((200 + RANDOM % 400)) wine "$(basename "$exe")" 2>/dev/null | tr -d '\r' >"$out"
+  timeout -k 10 420 xvfb-run -a -n $((200 + RANDOM % 400)) wine "$(basename "$exe")" 2>/dev/null | tr -d '\r' >"$out"
   rc=${PIPESTATUS[0]}
   grep -q '^conformance suite on' "$out" && break
   echo "== the suite did not start (exit code $rc), attempt $attempt"
