@@ -463,9 +463,6 @@ TEST_F(ProgramTest, WaitNotifyMessageCapturesTheViewText) {
   HWND hwndView = GetDlgItem(hwndParent, SC_HTMLVIEW_ID);
   ASSERT_NE(hwndView, nullptr);
   g_aVariables[1] = (LONG_PTR)hwndView;
-  // The hook makes its event once per host process; an earlier test's device took it down with
-  // it, so this device gets a fresh one (see platform/REQUESTS.md).
-  g_hNotifyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   struct Case {
     BOOL fFeed;         // the view reports and ends its text
     const char* pszLine;
