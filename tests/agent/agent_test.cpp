@@ -685,6 +685,85 @@ TEST_F(AgentTest, ExitWhileASaveRunsWaitsForItThenEnds) {
   EXPECT_EQ(ReadDeviceFile(m_bookmarksPath), before);
 }
 
+// ---- Long names and help -------------------------------------------------------------------------
+
+TEST_F(AgentTest, TypedBookmarkNameIsCutTo99Characters) {
+  WriteDatabase(true);
+  StartAgent();
+  ASSERT_NE(ShowProgram(FX_TAB_PATH, FX_TAB_CLASS), nullptr);
+  DeviceQueueMessageBoxAnswer(IDOK);
+  Choose({u"&Save BookMark"});
+  HWND hDlg = NULL;
+  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  std::u16string typed;
+  for (int i = 0; i < 150; ++i) typed += (char16_t)('a' + i % 26);
+  ASSERT_TRUE(DeviceType(typed.c_str()));
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
+  ASSERT_TRUE(WaitWorkerIdle());
+  Node* pRoot = LoadTree(m_bookmarksPath.c_str(), u"R", NULL, TRUE);
+  ASSERT_NE(pRoot, nullptr);
+  ASSERT_NE(pRoot->pChild, nullptr);
+  EXPECT_EQ(Narrow(pRoot->pChild->pszDisplayName), Narrow(typed.substr(0, 99)));
+  NodeFree(pRoot);
+}
+
+TEST_F(AgentTest, HelpShowsTheHelpFileInTheViewer) {
+  WriteDatabase(true);
+  StartAgent();
+  Choose({u"&Help"});
+  HWND hHelp = NULL;
+  ASSERT_TRUE(WaitFor([&] { return (hHelp = FindWindowW(PEGHELP_CLASS, NULL)) != NULL; }));
+  ASSERT_TRUE(WaitFor([&] { return GetWindowTextLengthW(GetDlgItem(hHelp, 100)) > 0; }));
+  std::vector<WCHAR> text(8192);
+  GetWindowTextW(GetDlgItem(hHelp, 100), text.data(), (int)text.size());
+  std::string help = Narrow(text.data());
+  for (const char* psz : {"To save a bookmark", "To restore a bookmark", "To delete a bookmark", "The database"})
+    EXPECT_NE(help.find(psz), std::string::npos) << psz;
+  PostMessageW(hHelp, WM_CLOSE, 0, 0);
+}
+
+// ---- Path helpers --------------------------------------------------------------------------------
+
+TEST(AgentPaths, DirectoriesAndFileTitles) {
+  struct DirCase {
+    const char16_t* pszPath;
+    const char16_t* pszName;  // appended, or NULL
+    const char* pszExpected;
+  };
+  static const DirCase dirs[] = {
+      {u"\\Program Files\\Ostrel\\ostrel.exe", NULL, "\\Program Files\\Ostrel\\"},
+      {u"A:name", NULL, "A:\\"},
+      {u"bare", NULL, "\\"},
+      {u"\\x\\y.amx", u"\\z", "\\x\\z"},
+      {u"\\ostrel.exe", NULL, "\\"},
+  };
+  for (const DirCase& c : dirs) {
+    WCHAR szOut[MAX_PATH];
+    EXPECT_EQ(Narrow(GetPathDirectory(c.pszPath, szOut, c.pszName)), c.pszExpected) << Narrow(c.pszPath);
+  }
+  struct JoinCase {
+    const char16_t* pszDir;
+    const char* pszExpected;
+  };
+  static const JoinCase joins[] = {{u"\\", "\\0.tmx"}, {u"\\Program Files\\Ostrel", "\\Program Files\\Ostrel\\0.tmx"}};
+  for (const JoinCase& c : joins) {
+    WCHAR szOut[MAX_PATH] = u"0.tmx";  // the bare name is replaced in place, as at start-up
+    EXPECT_EQ(Narrow(BuildDataPath(szOut, c.pszDir, szOut)), c.pszExpected);
+  }
+  struct TitleCase {
+    const char16_t* pszPath;
+    const char* pszExpected;
+  };
+  static const TitleCase titles[] = {
+      {u"\\Windows\\calc.exe", "calc"}, {u"\\Windows\\tool", "tool"}, {u"\\a.b\\tool", "tool"},
+      {u"A:pword.exe", "pword"},        {u"x.y.z", "x.y"},
+  };
+  for (const TitleCase& c : titles) {
+    WCHAR szOut[MAX_PATH];
+    EXPECT_EQ(Narrow(GetFileTitleNoExt(c.pszPath, szOut)), c.pszExpected) << Narrow(c.pszPath);
+  }
+}
+
 // ---- About box ---------------------------------------------------------------------------------
 
 // The animation frame shown (0, 1, 2 for controls 1004, 1005, 1006), -1 when not exactly one is.
