@@ -140,8 +140,7 @@ static void StartHelp(void) {
 }
 
 // Hands a request to the worker: the values are written before it wakes.
-static void StartRequest(BOOL fSave, HWND hwndTarget) {
-  SetForegroundWindow(hwndTarget);
+static void StartRequest(BOOL fSave) {
   g_fSaveRequest = fSave ? 1 : 0;
   ResumeThread(g_hWorkerThread);
 }
@@ -159,7 +158,7 @@ static void RunTrayCommand(HWND hwnd, UINT nCommand, BOOL fShift, HWND hwndTarge
       return;
     case IDM_SAVEBOOKMARK:
       SetForegroundWindow(hwndTarget);
-      if (g_pApplicationsRoot) StartRequest(TRUE, hwndTarget);
+      if (g_pApplicationsRoot) StartRequest(TRUE);
       return;
     case IDM_EXIT:
       PostMessageW(g_hAgentWnd, WM_CLOSE, 0, 0);
@@ -167,10 +166,12 @@ static void RunTrayCommand(HWND hwnd, UINT nCommand, BOOL fShift, HWND hwndTarge
   }
   if (nCommand >= 1 && (int)nCommand <= nBookmarks && g_pApplicationsRoot) {
     g_nRestoreIndex = (LONG)nCommand;
-    if (fShift)
+    if (fShift) {
       DeleteBookmark((int)nCommand);
-    else
-      StartRequest(FALSE, hwndTarget);
+    } else {
+      SetForegroundWindow(hwndTarget);
+      StartRequest(FALSE);
+    }
   }
 }
 
