@@ -54,6 +54,7 @@ LRESULT DeactivateHere(void* ctx) {
     focus = self->hwndFocus;
     self->hwndActive = nullptr;
     self->hwndFocus = nullptr;
+    self->hwndFocusSaved = focus;  // given back when the thread is activated again
   }
   if (old && IsWindow(old)) SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, (LPARAM)hwndNew);
   if (focus && IsWindow(focus)) SendMessageW(focus, WM_KILLFOCUS, 0, 0);
@@ -111,6 +112,18 @@ HWND CoreWindowGone_L(WndRec* w, HWND* phwndKillFocus) {
     if (t->hwndCapture && InSubtree_L(w, t->hwndCapture)) t->hwndCapture = nullptr;
   }
   return next;
+}
+
+HWND CoreTakeSavedFocus(HWND hwndActivated) {
+  ThreadRec* self = CoreSelf();
+  if (!self) return nullptr;
+  CoreLockT lk(g_core.lock);
+  HWND saved = self->hwndFocusSaved;
+  self->hwndFocusSaved = nullptr;
+  WndRec* w = CoreWnd_L(saved);
+  WndRec* top = CoreWnd_L(hwndActivated);
+  if (!w || !top || w->pThread != self || w->fDestroying || !InSubtree_L(top, saved)) return nullptr;
+  return saved;
 }
 
 HWND WINAPI GetForegroundWindow(void) {

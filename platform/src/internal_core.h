@@ -149,6 +149,7 @@ struct ThreadRec {
   int nQuitCode;                // its exit code
   HWND hwndActive;              // active window of this thread
   HWND hwndFocus;               // focus window of this thread
+  HWND hwndFocusSaved;          // focus window when the thread lost the foreground
   HWND hwndCapture;             // capture window
   const MSG* pCurMsg;           // unused
   DWORD dwMsgPos;               // GetMessagePos of the last message taken

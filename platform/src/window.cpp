@@ -1121,11 +1121,16 @@ static LRESULT DefIcon(HWND hWnd, UINT msg, WPARAM which, LPARAM hIcon) {
   return (LRESULT)old;
 }
 
+HWND CoreTakeSavedFocus(HWND hwndActivated);  // focus.cpp
+
+// An activated window takes the focus, unless the focus is already inside it; the window that
+// had the focus when the thread lost the foreground gets it back.
 static LRESULT DefActivate(HWND hWnd, WPARAM wParam) {
   if (LOWORD(wParam) == WA_INACTIVE) return 0;
+  HWND saved = CoreTakeSavedFocus(hWnd);
   HWND focus = GetFocus();
   if (focus == hWnd || IsChild(hWnd, focus)) return 0;
-  SetFocus(hWnd);
+  SetFocus(saved ? saved : hWnd);
   return 0;
 }
 

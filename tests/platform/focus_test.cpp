@@ -132,13 +132,24 @@ TEST_F(FocusTest, ForegroundAcrossThreads) {
   SEQ_CHECK(theirs);
   SendMessageW(app.hwndMain, WM_USER, 0, 0);
   EXPECT_EQ(s_focusSeen, nullptr);
+  SeqTake();
 
-  // Back to the other program: its window is activated on its own thread and gets the focus.
+  // Back to the other program: its window is activated on its own thread, and the control that
+  // had the focus when it lost the foreground gets it back.
   EXPECT_TRUE(SetForegroundWindow(app.hwndEdit));  // a child: its top-level window comes forward
   ASSERT_TRUE(DeviceSettle(5000));
   EXPECT_EQ(GetForegroundWindow(), app.hwndMain);
   SendMessageW(app.hwndMain, WM_USER, 0, 0);
-  EXPECT_EQ(s_focusSeen, app.hwndMain);
+  EXPECT_EQ(s_focusSeen, app.hwndEdit);
+  static const SeqEntry back[] = {
+      {5, WM_ACTIVATE, WA_ACTIVE, 0, SEQ_SENT, SEQ_LP_ANY},
+      {6, WM_SETFOCUS, 0, 0, SEQ_SENT, 0},
+      {5, WM_USER, 0, 0, SEQ_SENT, 0},
+  };
+  std::vector<SeqEntry> rest = SeqTake();
+  for (const SeqEntry& e : rest)
+    if (e.nWindow >= 5) SeqRecordRaw(e);
+  SEQ_CHECK(back);
 
   PostThreadMessageW(tid, WM_QUIT, 0, 0);
   EXPECT_EQ(WaitForSingleObject(th, 5000), WAIT_OBJECT_0);
