@@ -525,6 +525,36 @@ TEST_F(AgentTest, SaveOfADescribedApplicationRecordsItsNodesAndOrdinals) {
   NodeFree(pRoot);
 }
 
+TEST_F(AgentTest, SaveWithTheFocusInAControlCapturesItsTextAndCaret) {
+  WriteDatabase(true);
+  StartAgent();
+  HWND hMain = ShowProgram(FX_MAIN_PATH, FX_MAIN_CLASS);
+  ASSERT_NE(hMain, nullptr);
+  HWND hEdit = GetDlgItem(hMain, FX_MAIN_EDIT);
+  ASSERT_TRUE(DeviceTap(hEdit, 2, 2));
+  ASSERT_TRUE(DevicePressKey(VK_END));
+  DWORD dwCaret = 0;
+  SendMessageW(hEdit, EM_GETSEL, (WPARAM)&dwCaret, 0);
+  ASSERT_EQ(dwCaret, 11u);  // after "hello world"
+  Choose({u"&Save BookMark"});
+  HWND hDlg = NULL;
+  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
+  ASSERT_TRUE(WaitWorkerIdle());
+  Node* pRoot = LoadTree(m_bookmarksPath.c_str(), u"R", NULL, TRUE);
+  ASSERT_NE(pRoot, nullptr);
+  ASSERT_NE(pRoot->pChild, nullptr);
+  ASSERT_NE(pRoot->pChild->pChild, nullptr);
+  Node* e = pRoot->pChild->pChild->pChild;
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(Narrow(e->pszName), "Edit");
+  EXPECT_EQ(e->nOrdinal, 0);
+  EXPECT_EQ(Narrow(e->pszText), "hello world");
+  EXPECT_TRUE(e->fHasValue);
+  EXPECT_EQ(e->lValue, (LONG_PTR)dwCaret);
+  NodeFree(pRoot);
+}
+
 TEST_F(AgentTest, RestoreOfADescribedApplicationThatRunsWritesTheStateBack) {
   WriteDatabase(true);
   WriteBookmarks([](Node* pRoot) {
