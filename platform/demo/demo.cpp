@@ -1,12 +1,13 @@
 // A short demonstration of the emulated device, printed as a readable transcript: a device boots
 // in a temporary folder, two emulated programs exchange sent and posted messages across their
 // threads, a program is started from the program table and reports its module path, and the
-// device shuts down cleanly.
+// device shuts down cleanly. The user-interface half (demo_ui.cpp) follows before the shutdown.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "demo.h"
 #include "device.h"
 
 namespace {
@@ -21,10 +22,7 @@ std::string Narrow(const WCHAR* s) {
   return out;
 }
 
-void Say(const char* who, const std::string& what) {
-  printf("[%6lu ms] %-8s %s\n", (unsigned long)GetTickCount(), who, what.c_str());
-  fflush(stdout);
-}
+void Say(const char* who, const std::string& what) { DemoSay(who, what); }
 
 std::string Hex(const void* p) {
   char buf[32];
@@ -129,6 +127,11 @@ const DeviceProgram kPrograms[] = {
 
 }  // namespace
 
+void DemoSay(const char* who, const std::string& what) {
+  printf("[%6lu ms] %-8s %s\n", (unsigned long)GetTickCount(), who, what.c_str());
+  fflush(stdout);
+}
+
 int main() {
   std::string dir = (std::filesystem::temp_directory_path() / "ostrel-demo-XXXXXX").string();
   if (!mkdtemp(&dir[0])) return 1;
@@ -179,6 +182,8 @@ int main() {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   CloseHandle(hClock);
+
+  RunUiDemo();
 
   Say("device", "shutting down (Clock is still running)");
   DeviceShutdown();
