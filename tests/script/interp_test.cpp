@@ -230,14 +230,14 @@ TEST_F(EvalTest, WaitOnNodeThatNeverBinds) {
   EXPECT_GE(GetTickCount() - dwStart, 10000u);
   dwStart = GetTickCount();
   EXPECT_EQ(WaitNodeWindow(pTarget, pRoot), nullptr);
-  EXPECT_EQ(GetTickCount() - dwStart, 0u);
+  EXPECT_LT(GetTickCount() - dwStart, 10u);  // not one 10 ms refresh
   EXPECT_EQ(g_fScriptError, 1);
   // A path that leads nowhere gives 0 without waiting, even with a root.
   g_fScriptError = 0;
   OperandHolder h9("%P(9)");
   dwStart = GetTickCount();
   EXPECT_EQ(OperandEval(&h9.op, pRoot, pRoot, nullptr), 0);
-  EXPECT_EQ(GetTickCount() - dwStart, 0u);
+  EXPECT_LT(GetTickCount() - dwStart, 10u);
   EXPECT_EQ(g_fScriptError, 0);
   NodeFree(pRoot);
 }
@@ -466,9 +466,11 @@ TEST_F(RunnerTest, WaitIdleIsBoundedAndPauseSleeps) {
   };
   static const Case kCases[] = {
       {true, 0, 1, 10000, 60000},  // a splash that stays: 10 s, then the script goes on
-      {false, 0, 1, 0, 0},         // nothing to wait for
-      {true, 1, 0, 0, 0},          // the flag ends the wait at once
+      {false, 0, 1, 0, 99},        // nothing to wait for: not one 100 ms pause
+      {true, 1, 0, 0, 99},         // the flag ends the wait at once
   };
+  // The device clock runs at host speed while threads work, so a loaded host may add a few
+  // milliseconds; the immediate cases must stay below the wait's first 100 ms pause.
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.fVisible) + " " + std::to_string(c.fError));
     ShowWindow(hwndSplash, c.fVisible ? SW_SHOW : SW_HIDE);
