@@ -26,7 +26,7 @@ WCHAR FromAnsi(char ch) {
 }
 
 // One conversion's options.
-struct Spec {
+struct Conversion {
   bool fLeft;    // '-': justify left, pad on the right
   bool fZero;    // '0': pad with zeros
   bool fPrefix;  // '#': 0x / 0X before hexadecimal numbers
@@ -36,7 +36,7 @@ struct Spec {
 
 // Writes body (nBody characters; prefix and digits) padded to the width. Zeros go between the
 // prefix and the digits on the left, or after the body when justified left (as documented).
-void PutField(Out* o, const Spec& s, const WCHAR* prefix, const WCHAR* body, int nBody) {
+void PutField(Out* o, const Conversion& s, const WCHAR* prefix, const WCHAR* body, int nBody) {
   int nPrefix = 0;
   while (prefix[nPrefix]) ++nPrefix;
   int pad = s.nWidth - nPrefix - nBody;
@@ -48,7 +48,7 @@ void PutField(Out* o, const Spec& s, const WCHAR* prefix, const WCHAR* body, int
   if (s.fLeft) PutN(o, s.fZero ? u'0' : u' ', pad);
 }
 
-void PutNumber(Out* o, const Spec& s, uint32_t mag, bool fNeg, int base, bool fUpper) {
+void PutNumber(Out* o, const Conversion& s, uint32_t mag, bool fNeg, int base, bool fUpper) {
   WCHAR digits[40];
   int n = 0;
   const char* set = fUpper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -66,7 +66,7 @@ void PutNumber(Out* o, const Spec& s, uint32_t mag, bool fNeg, int base, bool fU
   PutField(o, s, prefix, body, n);
 }
 
-void PutText(Out* o, const Spec& s, LPCWSTR wide, LPCSTR narrow) {
+void PutText(Out* o, const Conversion& s, LPCWSTR wide, LPCSTR narrow) {
   if (!wide && !narrow) wide = u"(null)";
   int len = 0;
   if (wide) while (wide[len] && (s.nPrec < 0 || len < s.nPrec)) ++len;
@@ -90,7 +90,7 @@ int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list args) {
       continue;
     }
     ++f;
-    Spec s{false, false, false, 0, -1};
+    Conversion s{false, false, false, 0, -1};
     for (;; ++f) {
       if (*f == u'-') s.fLeft = true;
       else if (*f == u'0') s.fZero = true;

@@ -299,9 +299,9 @@ TEST_F(BindingTest, RematchWindowRebindsOneDescription) {
 TEST_F(BindingTest, FocusByIdAndClassTakesTheFirstBoundNodeOfTheClass) {
   HWND hwndEdit = GetDlgItem(m_hwndMain, FX_MAIN_EDIT);
   HWND hwndButton = GetDlgItem(m_hwndMain, FX_MAIN_BUTTON);
-  std::string spec = "P(Edit{i101},Button{i101}{h" + std::to_string((LONG_PTR)hwndButton) +
+  std::string layout = "P(Edit{i101},Button{i101}{h" + std::to_string((LONG_PTR)hwndButton) +
                      "},Edit{i101}{h" + std::to_string((LONG_PTR)hwndEdit) + "})";
-  Node* pTree = ParseTree(spec.c_str());
+  Node* pTree = ParseTree(layout.c_str());
   EXPECT_FALSE(FocusByIdAndClass(pTree, u"ComboBox", 101));
   ASSERT_TRUE(FocusByIdAndClass(pTree, u"edit", 101));
   EXPECT_EQ(GetRemoteFocus(m_hwndMain), hwndEdit);
