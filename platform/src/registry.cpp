@@ -164,18 +164,27 @@ void RegReset() {
   g_openKeys.clear();
 }
 
-LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) {
-  if (!phkResult) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_regLock);
-  LONG err = ERROR_SUCCESS;
-  RegKey* key = KeyOf(hKey, &err);
-  if (!key) return err;
+// Follows the backslash-separated path lpSubKey down from key (NULL or "" names key itself).
+// The caller holds g_regLock.
+static LONG FindSubKey(RegKey* key, LPCWSTR lpSubKey, RegKey** ppFound) {
   std::vector<std::u16string> parts;
   if (!SplitPath(lpSubKey, &parts)) return ERROR_INVALID_PARAMETER;
   for (const std::u16string& part : parts) {
     key = RegFindChild(key, part);
     if (!key) return ERROR_FILE_NOT_FOUND;
   }
+  *ppFound = key;
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) {
+  if (!phkResult) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> lock(g_regLock);
+  LONG err = ERROR_SUCCESS;
+  RegKey* key = KeyOf(hKey, &err);
+  if (!key) return err;
+  err = FindSubKey(key, lpSubKey, &key);
+  if (err != ERROR_SUCCESS) return err;
   *phkResult = NewHandle(key);
   return ERROR_SUCCESS;
 }
@@ -290,12 +299,8 @@ LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   LONG err = ERROR_SUCCESS;
   RegKey* key = KeyOf(hKey, &err);
   if (!key) return err;
-  std::vector<std::u16string> parts;
-  if (!SplitPath(lpSubKey, &parts)) return ERROR_INVALID_PARAMETER;
-  for (const std::u16string& part : parts) {
-    key = RegFindChild(key, part);
-    if (!key) return ERROR_FILE_NOT_FOUND;
-  }
+  err = FindSubKey(key, lpSubKey, &key);
+  if (err != ERROR_SUCCESS) return err;
   RegKey* parent = key->pParent;
   if (!parent) return ERROR_ACCESS_DENIED;  // a root
   parent->children.erase(std::find(parent->children.begin(), parent->children.end(), key));
