@@ -91,6 +91,15 @@ static void JoinText(char *pszBuf, size_t cchBuf, const char *const *apsz, size_
 
 // --- dialogs ---------------------------------------------------------------------------------
 
+// The question dialogs end with 1 for "OK" and 0 for "Cancel"; TRUE when the command was one of them.
+static INT_PTR EndOnOkOrCancel(HWND hDlg, WPARAM wParam)
+{
+    if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL)
+        return FALSE;
+    EndDialog(hDlg, LOWORD(wParam) == IDOK ? 1 : 0);
+    return TRUE;
+}
+
 // LicenseDlgProc: dialog 103. Ends with 1 for "I Agree", 0 for "No".
 static INT_PTR CALLBACK LicenseDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
@@ -101,15 +110,7 @@ static INT_PTR CALLBACK LicenseDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
         SetDlgItemTextA(hDlg, IDC_LICENSE_TEXT, g_szLicense);
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            EndDialog(hDlg, 1);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(hDlg, 0);
-            return TRUE;
-        }
-        break;
+        return EndOnOkOrCancel(hDlg, wParam);
     }
     return FALSE;
 }
@@ -130,15 +131,7 @@ static INT_PTR CALLBACK WelcomeDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
         return TRUE;
     }
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            EndDialog(hDlg, 1);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(hDlg, 0);
-            return TRUE;
-        }
-        break;
+        return EndOnOkOrCancel(hDlg, wParam);
     }
     return FALSE;
 }
