@@ -85,6 +85,12 @@ void DeviceSetTimeScale(double dTimeScale) {
 
 double DeviceGetTimeScale(void) { return CoreScale_L(); }
 
+double DeviceProcessPausedMs(DWORD dwProcessId) {
+  CoreLockT lk(g_core.lock);
+  ProcRec* p = CoreFindProc_L(dwProcessId);
+  return p ? p->dPausedMs : 0.0;
+}
+
 DWORD WINAPI GetTickCount(void) { return (DWORD)(uint64_t)CoreNowMs_L(); }
 
 void WINAPI Sleep(DWORD dwMilliseconds) {
@@ -107,6 +113,7 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
     CoreSettle(t, dBound);
     lk.lock();
   }
+  if (t->pProc && dwMilliseconds != INFINITE) t->pProc->dPausedMs += dwMilliseconds;
   double dDeadline = CoreNowMs_L() + (dwMilliseconds == INFINITE ? 1e15 : (double)dwMilliseconds);
   while (CoreNowMs_L() < dDeadline) {
     CoreCheckExit_L(t, lk);

@@ -167,6 +167,7 @@ struct ProcRec {
   DWORD dwExitCode;             // exit code once ended
   struct KObject* pObj;         // its waitable object (owns the record's lifetime)
   WORD wShow;                   // nShow for WinMain
+  double dPausedMs = 0;         // device time its threads asked to spend in Sleep
 };
 
 struct ClassRec {

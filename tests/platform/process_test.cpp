@@ -188,3 +188,40 @@ TEST_F(ProcessTest, SuspendedStart) {
 }
 
 }  // namespace
+
+// A program that pauses 300 ms and 50 ms on its main thread and 200 ms on a second thread.
+DWORD WINAPI PauseTwice(LPVOID) {
+  Sleep(200);
+  return 0;
+}
+
+int PauserMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  HANDLE h = CreateThread(nullptr, 0, PauseTwice, nullptr, 0, nullptr);
+  Sleep(300);
+  Sleep(50);
+  WaitForSingleObject(h, INFINITE);  // a wait is not a pause
+  CloseHandle(h);
+  return 0;
+}
+
+TEST(ProcessPauses, TheDeviceCountsEveryThreadsSleepOfAProcess) {
+  static const DeviceProgram programs[] = {{u"\\Windows\\pauser.exe", PauserMain}, {u"\\Windows\\other.exe", PauserMain}};
+  std::string folder = MakeTempFolder();
+  ASSERT_TRUE(DeviceBoot(folder.c_str(), programs, 2, 0.01));
+  DWORD pid = 0, pidOther = 0;
+  HANDLE h = DeviceRunProgram(u"\\Windows\\pauser.exe", nullptr, &pid);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(WaitForSingleObject(h, 20000), WAIT_OBJECT_0);
+  EXPECT_EQ(DeviceProcessPausedMs(pid), 550.0);
+  // Another process counts its own; an unknown one counts nothing.
+  HANDLE hOther = DeviceRunProgram(u"\\Windows\\other.exe", nullptr, &pidOther);
+  ASSERT_TRUE(hOther);
+  EXPECT_EQ(WaitForSingleObject(hOther, 20000), WAIT_OBJECT_0);
+  EXPECT_EQ(DeviceProcessPausedMs(pidOther), 550.0);
+  EXPECT_EQ(DeviceProcessPausedMs(pid), 550.0);
+  EXPECT_EQ(DeviceProcessPausedMs(0x7777), 0.0);
+  CloseHandle(h);
+  CloseHandle(hOther);
+  DeviceShutdown();
+  RemoveFolder(folder);
+}

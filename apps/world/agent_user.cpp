@@ -1,0 +1,144 @@
+// The agent's user on a world device: every action goes through the simulated user.
+#include "agent_user.h"
+
+#include "agent.h"
+#include "world.h"
+
+namespace {
+
+const WCHAR kSaveCaption[] = u"Do you want save bookmark ?";
+
+HANDLE g_hAgent = NULL;
+DWORD g_dwAgentId = 0;
+
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out += c < 0x80 ? (char)c : '?';
+  return out;
+}
+
+std::u16string Widen(const char* psz) {
+  std::u16string s;
+  for (; *psz; ++psz) s += (char16_t)(unsigned char)*psz;
+  return s;
+}
+
+int AgentIconCount() {
+  int n = 0;
+  for (const DeviceTrayIcon& icon : DeviceTrayIcons()) n += icon.uID == IDI_AGENT;
+  return n;
+}
+
+HWND SaveDialog() { return FindWindowW(u"#32770", kSaveCaption); }
+
+}  // namespace
+
+std::string AgentUserMessages(void) {
+  std::string s;
+  for (const DeviceMessageBoxRecord& box : DeviceMessageBoxes()) s += (s.empty() ? "" : " | ") + Narrow(box.text);
+  return s;
+}
+
+void AgentUserForget(void) {
+  g_hAgent = NULL;
+  g_dwAgentId = 0;
+}
+
+double AgentUserNowMs(void) { return (double)GetTickCount(); }
+
+BOOL AgentUserRunning(void) { return g_hAgent && WaitForSingleObject(g_hAgent, 0) == WAIT_TIMEOUT; }
+
+BOOL AgentUserStart(std::string* pError) {
+  if (g_hAgent) CloseHandle(g_hAgent);
+  DeviceClearUiRecords();
+  g_hAgent = DeviceRunProgram(AGENT_PROGRAM_PATH, NULL, &g_dwAgentId);
+  if (!g_hAgent) {
+    *pError = "the agent could not be started";
+    return FALSE;
+  }
+  WorldWaitFor([] { return AgentIconCount() == 1 || !AgentUserRunning(); });
+  DeviceSettle(1000);
+  if (AgentIconCount() != 1 || !AgentUserRunning()) {
+    *pError = "the agent did not show its tray icon: " + AgentUserMessages();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL AgentUserChoose(const std::vector<std::u16string>& path) {
+  DeviceQueueMenuChoice(path);
+  HWND hTaskbar = WorldFindWindow(u"HHTaskBar");
+  if (hTaskbar) DeviceBringToFront(hTaskbar);
+  if (!DeviceTapTrayIcon(IDI_AGENT)) return FALSE;
+  DeviceSettle(2000);
+  return TRUE;
+}
+
+BOOL AgentUserWaitIdle(void) {
+  return WorldWaitFor([] { return g_fWorkerBusy == 0 && SaveDialog() == NULL; }, 30000) ? TRUE : FALSE;
+}
+
+BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pError, double* pmsWork) {
+  DeviceClearUiRecords();
+  DeviceQueueMessageBoxAnswer(IDOK);
+  double dStart = AgentUserNowMs();
+  if (!AgentUserChoose({u"&Save BookMark"})) {
+    *pError = "no tray icon to tap";
+    return FALSE;
+  }
+  HWND hDlg = NULL;
+  WorldWaitFor([&] { return (hDlg = SaveDialog()) != NULL || g_fWorkerBusy == 0; }, 30000);
+  double dWork = AgentUserNowMs() - dStart;
+  if (pMessage) *pMessage = AgentUserMessages();
+  if (!hDlg) {
+    AgentUserWaitIdle();
+    *pError = "no naming dialog came; the agent said: " + AgentUserMessages();
+    return FALSE;
+  }
+  // The proposed name is selected: typing replaces it.
+  if (!DeviceType(Widen(pszName).c_str()) || !DeviceTapButton(GetDlgItem(hDlg, IDC_MENUROOT))) {
+    *pError = "cannot fill in the naming dialog";
+    return FALSE;
+  }
+  double dOk = AgentUserNowMs();
+  if (!DeviceTapButton(GetDlgItem(hDlg, IDOK)) || !AgentUserWaitIdle()) {
+    *pError = "the save did not end";
+    return FALSE;
+  }
+  dWork += AgentUserNowMs() - dOk;
+  if (pmsWork) *pmsWork = dWork;
+  if (pMessage) *pMessage = AgentUserMessages();
+  return TRUE;
+}
+
+BOOL AgentUserRestore(const char* pszName, std::string* pError, double* pmsWork) {
+  DeviceClearUiRecords();
+  double dStart = AgentUserNowMs();
+  if (!AgentUserChoose({Widen(pszName)})) {
+    *pError = "no tray icon to tap";
+    return FALSE;
+  }
+  if (!AgentUserWaitIdle()) {
+    *pError = "the restore did not end";
+    return FALSE;
+  }
+  if (pmsWork) *pmsWork = AgentUserNowMs() - dStart;
+  if (!DeviceMessageBoxes().empty()) {
+    *pError = "the agent said: " + AgentUserMessages();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int AgentUserExit(void) {
+  if (!g_hAgent) return -1;
+  if (AgentUserRunning()) AgentUserChoose({u"E&xit"});
+  if (!WorldWaitFor([] { return !AgentUserRunning(); }, 30000)) return -1;
+  DWORD dwCode = 0;
+  GetExitCodeProcess(g_hAgent, &dwCode);
+  CloseHandle(g_hAgent);
+  g_hAgent = NULL;
+  return (int)dwCode;
+}
+
+double AgentUserPausedMs(void) { return g_dwAgentId ? DeviceProcessPausedMs(g_dwAgentId) : 0.0; }

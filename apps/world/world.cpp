@@ -1,0 +1,184 @@
+// The world's boot: a fresh device with every registered sample program, the agent with the
+// shipped database, the programs' seeds and the desktop shell.
+#include "world.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "agent.h"
+#include "agent_user.h"
+#include "hook.h"
+#include "device_ui.h"
+
+namespace {
+
+std::vector<WorldApp>& Apps() {
+  static std::vector<WorldApp> s_apps;
+  return s_apps;
+}
+
+bool g_fBooted = false;
+
+std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// Copies a host file into the device as the given device path; false on failure.
+bool CopyIntoDevice(const std::filesystem::path& host, const std::u16string& devicePath) {
+  std::ifstream in(host, std::ios::binary);
+  if (!in) return false;
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  HANDLE h = CreateFileW(devicePath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD cb = 0;
+  BOOL fOk = bytes.empty() || WriteFile(h, bytes.data(), (DWORD)bytes.size(), &cb, NULL);
+  CloseHandle(h);
+  return fOk && cb == bytes.size();
+}
+
+// Copies every database file of the build into the agent's folder.
+bool InstallDatabase(std::string* pError) {
+  std::error_code ec;
+  int cFiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(WorldDataDir(), ec)) {
+    std::string name = entry.path().filename().string();
+    std::u16string device = std::u16string(AGENT_FOLDER) + u"\\" + Widen(name);
+    if (!CopyIntoDevice(entry.path(), device)) {
+      *pError = "cannot copy the database file " + name + " into the device";
+      return false;
+    }
+    ++cFiles;
+  }
+  if (ec || cFiles == 0) {
+    *pError = std::string("no database files in ") + WorldDataDir();
+    return false;
+  }
+  return true;
+}
+
+bool PrepareFolder(const char* pszHostDir, std::string* pError) {
+  std::error_code ec;
+  std::filesystem::create_directories(pszHostDir, ec);
+  for (const auto& entry : std::filesystem::directory_iterator(pszHostDir, ec)) std::filesystem::remove_all(entry.path(), ec);
+  if (ec) {
+    *pError = std::string("cannot prepare the device folder ") + pszHostDir + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+bool BootFails(std::string* pError, const std::string& why) {
+  *pError = why;
+  WorldShutdown();
+  return false;
+}
+
+}  // namespace
+
+bool WorldRegisterApp(const WorldApp& app) {
+  Apps().push_back(app);
+  return true;
+}
+
+const char* WorldDataDir(void) { return OSTREL_DATA_DIR; }
+
+BOOL WorldBoot(const char* pszHostDir, double dTimeScale, std::string* pError) {
+  std::string ignored;
+  if (!pError) pError = &ignored;
+  if (g_fBooted) WorldShutdown();
+  if (!PrepareFolder(pszHostDir, pError)) return FALSE;
+  std::vector<WorldApp> apps = Apps();
+  std::stable_sort(apps.begin(), apps.end(), [](const WorldApp& a, const WorldApp& b) { return a.nBootOrder < b.nBootOrder; });
+  std::vector<DeviceProgram> table;
+  for (const WorldApp& app : apps) table.push_back({app.pszPath, app.pfnMain});
+  if (!DeviceBoot(pszHostDir, table.data(), (int)table.size(), dTimeScale)) {
+    *pError = "the device did not boot";
+    return FALSE;
+  }
+  g_fBooted = true;
+  if (!AgentInstall()) return BootFails(pError, "the agent could not be installed");
+  if (!InstallDatabase(pError)) return BootFails(pError, *pError);
+  for (const WorldApp& app : apps) {
+    if (app.pfnSeed && !app.pfnSeed()) {
+      std::u16string path = app.pszPath;
+      return BootFails(pError, "the seed of " + std::string(path.begin(), path.end()) + " failed");
+    }
+  }
+  bool fShell = false;
+  for (const WorldApp& app : apps) {
+    if (!app.fBootStart) continue;
+    HANDLE h = DeviceRunProgram(app.pszPath, NULL, NULL);
+    if (!h) {
+      std::u16string path = app.pszPath;
+      return BootFails(pError, "cannot start " + std::string(path.begin(), path.end()));
+    }
+    CloseHandle(h);
+    fShell = true;
+  }
+  if (fShell && !WorldWaitFor([] { return WorldFindWindow(u"HHTaskBar") != NULL; }))
+    return BootFails(pError, "the shell's taskbar did not come");
+  DeviceSettle(2000);
+  DeviceClearUiRecords();
+  return TRUE;
+}
+
+void WorldShutdown(void) {
+  if (!g_fBooted) return;
+  g_fBooted = false;
+  DeviceShutdown();
+  AgentUserForget();
+  g_hNotifyEvent = NULL;  // the next device has a handle table of its own
+}
+
+bool WorldWaitFor(const std::function<bool()>& fnDone, DWORD dwMaxRealMs) {
+  for (DWORD dwWaited = 0; dwWaited < dwMaxRealMs; dwWaited += 10) {
+    if (fnDone()) return true;
+    DeviceSettle(100);
+    Sleep(10);
+  }
+  return fnDone();
+}
+
+HWND WorldFindWindow(LPCWSTR pszClass, LPCWSTR pszTitle) {
+  for (HWND w = GetWindow(NULL, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(w)) continue;
+    WCHAR sz[256];
+    GetClassNameW(w, sz, 256);
+    if (_wcsicmp(sz, pszClass) != 0) continue;
+    if (pszTitle) {
+      GetWindowTextW(w, sz, 256);
+      if (wcscmp(sz, pszTitle) != 0) continue;
+    }
+    return w;
+  }
+  return NULL;
+}
+
+HWND WorldStartProgram(LPCWSTR pszPath, LPCWSTR pszArgs, LPCWSTR pszClass) {
+  HANDLE h = DeviceRunProgram(pszPath, pszArgs, NULL);
+  if (!h) return NULL;
+  CloseHandle(h);
+  HWND hwnd = NULL;
+  WorldWaitFor([&] {
+    hwnd = WorldFindWindow(pszClass);
+    return hwnd && GetForegroundWindow() == hwnd;
+  });
+  return hwnd && GetForegroundWindow() == hwnd ? hwnd : NULL;
+}
+
+BOOL WorldCloseWindow(HWND hwnd) {
+  if (!IsWindow(hwnd)) return TRUE;
+  DWORD dwProcessId = 0;
+  GetWindowThreadProcessId(hwnd, &dwProcessId);
+  PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  if (!WorldWaitFor([&] { return !IsWindow(hwnd); })) return FALSE;
+  // The process ends with its last window; wait until no top-level window of it is left.
+  return WorldWaitFor([&] {
+    for (HWND w = GetWindow(NULL, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      DWORD dw = 0;
+      GetWindowThreadProcessId(w, &dw);
+      if (dw == dwProcessId && IsWindowVisible(w)) return false;
+    }
+    return true;
+  }) ? TRUE : FALSE;
+}
