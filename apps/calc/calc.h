@@ -1,0 +1,31 @@
+// The Calculator of the handheld world (\Windows\calc.exe): a small four-function calculator.
+// The shipped database deliberately does not describe it, so a bookmark of it can only start it
+// again or bring it to the front. Its public names, for the tour and the tests.
+#ifndef APPS_CALC_CALC_H
+#define APPS_CALC_CALC_H
+
+#include "wince.h"
+
+#define CALC_PATH TEXT("\\Windows\\calc.exe")
+#define CALC_CLASS TEXT("CalcWindow")  // the main window: a dialog of its own class (calc.rc)
+#define CALC_TITLE TEXT("Calculator")
+#define CALC_SHORTCUT TEXT("\\Windows\\Start Menu\\Programs\\Calculator.lnk")
+
+// Controls of the main window.
+#define CALC_IDD_MAIN 100
+#define CALC_IDC_DISPLAY 101   // "Static": the number shown, "Error" after a division by zero
+#define CALC_IDC_DIGIT0 110    // the digit buttons 0 to 9 are 110 to 119
+#define CALC_IDC_POINT 120
+#define CALC_IDC_ADD 121
+#define CALC_IDC_SUBTRACT 122
+#define CALC_IDC_MULTIPLY 123
+#define CALC_IDC_DIVIDE 124
+#define CALC_IDC_EQUALS 125
+#define CALC_IDC_CLEAR 126
+
+// What the agent says when the user saves a bookmark of the Calculator.
+#define CALC_SAVE_MESSAGE                                                                         \
+  "calc App - application is unknown! You can only run the application.\nTo get advanced "      \
+  "features please contact the vendor and update your Ostrel database."
+
+#endif

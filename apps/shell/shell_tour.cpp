@@ -1,0 +1,170 @@
+// Tour step of the desktop shell: the Active Desktop settings dialog with some items ticked. The
+// bookmark keeps the settings themselves (the registry key), so restoring puts the key back, the
+// desktop shows it again and the dialog opens (or, when open, shows it).
+#include <string>
+#include <vector>
+
+#include "shell.h"
+#include "tour.h"
+
+namespace {
+
+std::string ShellTourNarrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out += c < 0x80 ? (char)c : '?';
+  return out;
+}
+
+std::u16string ShellTourText(HWND hwnd) {
+  WCHAR sz[256] = {0};
+  if (hwnd) GetWindowTextW(hwnd, sz, 256);
+  return sz;
+}
+
+HWND ShellTourDialog(void) { return WorldFindWindow(TEXT("#32770"), SHELL_SETTINGS_TITLE); }
+
+// What the user asks of the dialog: the Active Desktop on or off, each item (by its title) on the
+// desktop or not, and the five heights as typed.
+struct ShellTourSettings {
+  bool fEnabled;
+  std::vector<std::pair<std::u16string, bool>> items;
+  const char16_t* apszHeights[SHELL_HEIGHTS];
+};
+
+const ShellTourSettings kPlace = {
+    true,
+    {{u"Today's appointments", true}, {u"Headlines", true}, {u"Open tasks", false}, {u"Weather", true}},
+    {u"45", u"35", u"25", u"0", u"20"}};
+const ShellTourSettings kElsewhere = {
+    false,
+    {{u"Today's appointments", false}, {u"Headlines", false}, {u"Open tasks", true}, {u"Weather", true}},
+    {u"80", u"0", u"15", u"50", u"0"}};
+
+// Opens the settings dialog as the user does: Start, then "Desktop Settings...".
+bool ShellTourOpenDialog(std::string* pError) {
+  if (ShellTourDialog()) return true;
+  HWND hTaskbar = WorldFindWindow(SHELL_TASKBAR_CLASS);
+  if (!hTaskbar) {
+    *pError = "no taskbar";
+    return false;
+  }
+  DeviceQueueMenuChoice({SHELL_START_SETTINGS_TEXT});
+  if (!DeviceTapButton(GetDlgItem(hTaskbar, SHELL_START_ID))) {
+    *pError = "cannot tap the Start button";
+    return false;
+  }
+  if (!WorldWaitFor([] { return ShellTourDialog() != NULL && GetForegroundWindow() == ShellTourDialog(); })) {
+    *pError = "the settings dialog did not open";
+    return false;
+  }
+  return true;
+}
+
+bool ShellTourSetCheck(HWND hBox, bool fWanted) {
+  if (!hBox) return false;
+  bool fChecked = SendMessageW(hBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return fChecked == fWanted || DeviceTapButton(hBox);
+}
+
+// Taps the field, selects what it holds and types the new text over it.
+bool ShellTourTypeOver(HWND hEdit, const char16_t* pszText) {
+  if (!hEdit || !DeviceTap(hEdit, 1, 1) || !DevicePressKey(VK_HOME)) return false;
+  DeviceSetShift(true);
+  bool fOk = DevicePressKey(VK_END);
+  DeviceSetShift(false);
+  return fOk && DeviceType(pszText);
+}
+
+// Fills the open dialog in and taps Apply.
+bool ShellTourFillIn(const ShellTourSettings& s, std::string* pError) {
+  HWND hDlg = ShellTourDialog();
+  if (!hDlg) {
+    *pError = "the settings dialog is not open";
+    return false;
+  }
+  if (!ShellTourSetCheck(GetDlgItem(hDlg, SHELL_IDC_ENABLED), s.fEnabled)) {
+    *pError = "cannot tick the Active Desktop";
+    return false;
+  }
+  for (const auto& item : s.items) {
+    HWND hBox = NULL;
+    for (int j = 0; j < SHELL_ITEM_SLOTS && !hBox; j++) {
+      HWND h = GetDlgItem(hDlg, SHELL_IDC_ITEM_FIRST + j);
+      if (IsWindowVisible(h) && ShellTourText(h) == item.first) hBox = h;
+    }
+    if (!ShellTourSetCheck(hBox, item.second)) {
+      *pError = "no item " + ShellTourNarrow(item.first) + " in the dialog";
+      return false;
+    }
+  }
+  for (int i = 0; i < SHELL_HEIGHTS; i++) {
+    if (!ShellTourTypeOver(GetDlgItem(hDlg, SHELL_IDC_HEIGHT_FIRST + i), s.apszHeights[i])) {
+      *pError = "cannot type a height";
+      return false;
+    }
+  }
+  if (!DeviceTapButton(GetDlgItem(hDlg, SHELL_IDC_APPLY))) {
+    *pError = "cannot tap Apply";
+    return false;
+  }
+  DeviceSettle(1000);
+  return true;
+}
+
+bool ShellTourGoToPlace(std::string* pError) {
+  return ShellTourOpenDialog(pError) && ShellTourFillIn(kPlace, pError);
+}
+
+// Another place: the other settings, applied, with the dialog still open.
+bool ShellTourGoElsewhere(std::string* pError) { return ShellTourFillIn(kElsewhere, pError); }
+
+bool ShellTourClose(std::string* pError) {
+  HWND hDlg = ShellTourDialog();
+  if (hDlg && !DeviceTapButton(GetDlgItem(hDlg, IDCANCEL))) {
+    *pError = "cannot tap Cancel";
+    return false;
+  }
+  if (!WorldWaitFor([] { return ShellTourDialog() == NULL; })) {
+    *pError = "the settings dialog stays open";
+    return false;
+  }
+  return true;
+}
+
+// The dialog as the user sees it, and the panes that the desktop shows behind it.
+TourFields ShellTourRead(void) {
+  TourFields fields;
+  fields.push_back({"window in front", ShellTourNarrow(ShellTourText(GetForegroundWindow()))});
+  HWND hDlg = ShellTourDialog();
+  if (hDlg) {
+    bool fEnabled = SendMessageW(GetDlgItem(hDlg, SHELL_IDC_ENABLED), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    fields.push_back({"Active Desktop", fEnabled ? "enabled" : "disabled"});
+    for (int j = 0; j < SHELL_ITEM_SLOTS; j++) {
+      HWND h = GetDlgItem(hDlg, SHELL_IDC_ITEM_FIRST + j);
+      if (!IsWindowVisible(h)) continue;
+      bool fOn = SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      fields.push_back({"item " + ShellTourNarrow(ShellTourText(h)), fOn ? "on the desktop" : "off"});
+    }
+    for (int i = 0; i < SHELL_HEIGHTS; i++)
+      fields.push_back({"height of pane " + std::to_string(i + 1),
+                        ShellTourNarrow(ShellTourText(GetDlgItem(hDlg, SHELL_IDC_HEIGHT_FIRST + i)))});
+  }
+  std::string panes;
+  HWND hwndDesktop = FindWindowW(SHELL_DESKTOP_CLASS, NULL);
+  for (HWND h = hwndDesktop ? GetWindow(hwndDesktop, GW_CHILD) : NULL; h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(h)) continue;
+    RECT rc;
+    GetWindowRect(h, &rc);
+    panes += (panes.empty() ? "" : " | ") + ShellTourNarrow(ShellTourText(h)) + " (" +
+             std::to_string(rc.bottom - rc.top) + ")";
+  }
+  fields.push_back({"desktop shows", panes});
+  return fields;
+}
+
+const bool s_fShellTourRegistered = TourRegister({
+    100, "Desktop", "Desktop Settings: Active Desktop on, three of four items ticked, heights typed",
+    "Desktop settings", false, NULL, ShellTourGoToPlace, ShellTourRead, ShellTourGoElsewhere,
+    ShellTourClose});
+
+}  // namespace
