@@ -1,0 +1,126 @@
+// The tour step of Notes: the long document scrolled down a few pages with the caret inside a
+// paragraph. The user starts Notes, picks the document from the list, pages down with the keys
+// and moves the caret into a paragraph; the place is the document, the caret and the first line
+// the view shows.
+#include <string>
+
+#include "notes.h"
+#include "tour.h"
+
+namespace {
+
+const int kNotesTourPages = 2;     // Page Down presses
+const int kNotesTourLinesDown = 4;  // then Down presses: two paragraphs further down
+const int kNotesTourRight = 9;     // then Right presses: into the paragraph
+
+std::string NotesTourUtf8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out += c < 128 ? (char)c : '?';
+  return out;
+}
+
+HWND NotesTourMain(void) { return WorldFindWindow(NOTES_CLASS); }
+
+std::u16string NotesTourTitle(HWND hwnd) {
+  WCHAR sz[128] = {0};
+  if (hwnd) GetWindowTextW(hwnd, sz, 128);
+  return sz;
+}
+
+// Shows the document list: starts Notes (which opens with its list) or, when it runs, brings it
+// to the front and taps "Documents".
+HWND NotesTourShowList(std::string* pError) {
+  HWND hwnd = NotesTourMain();
+  if (!hwnd) {
+    hwnd = WorldStartProgram(NOTES_PATH, NULL, NOTES_CLASS);
+    if (!hwnd) {
+      *pError = "Notes did not come to the front";
+      return NULL;
+    }
+  } else {
+    DeviceBringToFront(hwnd);
+    DeviceTapToolbarButton(GetDlgItem(hwnd, IDC_NOTES_TOOLBAR), IDM_NOTES_DOCUMENTS);
+  }
+  if (!WorldWaitFor([&] { return NotesTourTitle(hwnd) == NOTES_TITLE; })) {
+    *pError = "Notes does not show its document list: " + NotesTourUtf8(NotesTourTitle(hwnd));
+    return NULL;
+  }
+  return hwnd;
+}
+
+// Taps the document of that name in the list and waits until its title shows.
+bool NotesTourPick(HWND hwnd, LPCWSTR pszName, std::string* pError) {
+  HWND hwndList = GetDlgItem(hwnd, IDC_NOTES_LIST);
+  LVFINDINFOW find;
+  memset(&find, 0, sizeof(find));
+  find.flags = LVFI_STRING;
+  find.psz = pszName;
+  int iItem = (int)SendMessageW(hwndList, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+  if (iItem < 0 || !DeviceTapListItem(hwndList, iItem)) {
+    *pError = "the list shows no " + NotesTourUtf8(pszName);
+    return false;
+  }
+  std::u16string title = std::u16string(NOTES_TITLE_PREFIX) + pszName;
+  if (!WorldWaitFor([&] { return NotesTourTitle(hwnd) == title; })) {
+    *pError = "the tap did not open " + NotesTourUtf8(pszName) + ": " + NotesTourUtf8(NotesTourTitle(hwnd));
+    return false;
+  }
+  return true;
+}
+
+bool NotesTourPressKey(int vk, int cTimes) {
+  for (int i = 0; i < cTimes; ++i)
+    if (!DevicePressKey(vk)) return false;
+  return true;
+}
+
+bool NotesTourGoToJournal(std::string* pError) {
+  HWND hwnd = NotesTourShowList(pError);
+  if (!hwnd || !NotesTourPick(hwnd, NOTES_DOC_LONG, pError)) return false;
+  if (!NotesTourPressKey(VK_NEXT, kNotesTourPages) || !NotesTourPressKey(VK_DOWN, kNotesTourLinesDown) ||
+      !NotesTourPressKey(VK_RIGHT, kNotesTourRight)) {
+    *pError = "the keys did not reach Notes";
+    return false;
+  }
+  HWND hwndEdit = GetDlgItem(hwnd, IDC_NOTES_EDIT);
+  if (SendMessageW(hwndEdit, EM_GETFIRSTVISIBLELINE, 0, 0) == 0) {
+    *pError = "the document did not scroll";
+    return false;
+  }
+  return true;
+}
+
+TourFields NotesTourRead(void) {
+  HWND hwnd = NotesTourMain();
+  HWND hwndEdit = hwnd ? GetDlgItem(hwnd, IDC_NOTES_EDIT) : NULL;
+  DWORD dwStart = 0, dwEnd = 0;
+  std::string caret, top;
+  if (hwndEdit && IsWindowVisible(hwndEdit)) {
+    SendMessageW(hwndEdit, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
+    caret = std::to_string(dwStart) + (dwEnd != dwStart ? "-" + std::to_string(dwEnd) : "");
+    top = std::to_string(SendMessageW(hwndEdit, EM_GETFIRSTVISIBLELINE, 0, 0));
+  }
+  return {{"document (title)", NotesTourUtf8(NotesTourTitle(hwnd))},
+          {"caret position", caret},
+          {"first visible line", top}};
+}
+
+bool NotesTourGoElsewhere(std::string* pError) {
+  HWND hwnd = NotesTourShowList(pError);
+  return hwnd && NotesTourPick(hwnd, NOTES_DOC_PACKING, pError);
+}
+
+bool NotesTourClose(std::string* pError) {
+  HWND hwnd = NotesTourMain();
+  if (hwnd && !WorldCloseWindow(hwnd)) {
+    *pError = "Notes did not close";
+    return false;
+  }
+  return true;
+}
+
+const bool s_fNotesTourRegistered = TourRegister({
+    70, "Notes", "Trip journal scrolled down two pages, the caret inside a paragraph", "Notes journal",
+    false, NULL, NotesTourGoToJournal, NotesTourRead, NotesTourGoElsewhere, NotesTourClose});
+
+}  // namespace

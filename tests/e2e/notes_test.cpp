@@ -1,0 +1,242 @@
+// Notes on the world device: its bookmark of a scrolled document restores from a closed program
+// and from another document; opening a document records it in the MRU list and the recent
+// shortcuts; an edit is saved and read back; a bookmark finds its document through the recent
+// lists, also when the name is the start of another document's name, and when the MRU list is
+// gone.
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "../../apps/notes/notes.h"
+
+namespace {
+
+// ---- Bookmarks ----------------------------------------------------------------------------------
+
+TEST_F(WorldTest, NotesJournalRestoresAfterClose) { ExpectTourRestores("Notes journal", TOUR_CLOSE); }
+
+TEST_F(WorldTest, NotesJournalRestoresFromAnotherDocument) {
+  ExpectTourRestores("Notes journal", TOUR_ELSEWHERE);
+}
+
+// ---- Helpers ------------------------------------------------------------------------------------
+
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out += c < 128 ? (char)c : '?';
+  return out;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+std::u16string PathOf(LPCWSTR pszName) {
+  WCHAR szPath[MAX_PATH];
+  return NotesPathOfName(pszName, szPath) ? szPath : u"";
+}
+
+std::u16string Title(HWND hwnd) {
+  WCHAR sz[128] = u"";
+  GetWindowTextW(hwnd, sz, 128);
+  return sz;
+}
+
+HWND EditOf(HWND hwnd) { return GetDlgItem(hwnd, IDC_NOTES_EDIT); }
+
+std::u16string EditText(HWND hwnd) {
+  WCHAR sz[4096] = u"";
+  GetWindowTextW(EditOf(hwnd), sz, 4096);
+  return sz;
+}
+
+// Starts Notes on a document (full path on the command line, quoted as the shell quotes it) and
+// waits until its title names it.
+HWND StartOn(LPCWSTR pszName) {
+  std::u16string args = u"\"" + PathOf(pszName) + u"\"";
+  HWND hwnd = WorldStartProgram(NOTES_PATH, args.c_str(), NOTES_CLASS);
+  std::u16string title = std::u16string(NOTES_TITLE_PREFIX) + pszName;
+  if (!hwnd || !WorldWaitFor([&] { return Title(hwnd) == title; })) return NULL;
+  return hwnd;
+}
+
+// Opens a document in the running Notes as the user does: "Documents", then a tap on its name.
+bool PickDocument(HWND hwnd, LPCWSTR pszName) {
+  DeviceBringToFront(hwnd);
+  if (!DeviceTapToolbarButton(GetDlgItem(hwnd, IDC_NOTES_TOOLBAR), IDM_NOTES_DOCUMENTS)) return false;
+  HWND hwndList = GetDlgItem(hwnd, IDC_NOTES_LIST);
+  LVFINDINFOW find;
+  memset(&find, 0, sizeof(find));
+  find.flags = LVFI_STRING;
+  find.psz = pszName;
+  int iItem = (int)SendMessageW(hwndList, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+  if (iItem < 0 || !DeviceTapListItem(hwndList, iItem)) return false;
+  std::u16string title = std::u16string(NOTES_TITLE_PREFIX) + pszName;
+  return WorldWaitFor([&] { return Title(hwnd) == title; });
+}
+
+std::u16string RegText(LPCWSTR pszValue) {
+  HKEY hKey = NULL;
+  if (RegOpenKeyExW(NOTES_MRU_ROOT, NOTES_MRU_KEY, 0, KEY_READ, &hKey) != ERROR_SUCCESS) return u"<no key>";
+  WCHAR sz[MAX_PATH] = u"";
+  DWORD cb = sizeof(sz) - sizeof(WCHAR), dwType = 0;
+  LONG lResult = RegQueryValueExW(hKey, pszValue, NULL, &dwType, (LPBYTE)sz, &cb);
+  RegCloseKey(hKey);
+  return lResult == ERROR_SUCCESS && dwType == REG_SZ ? sz : u"<none>";
+}
+
+// The MRU list as "path, path, ..." in the order of MRUList (most recent first).
+std::string MruPaths(void) {
+  std::string out;
+  for (char16_t c : RegText(NOTES_MRU_LIST)) {
+    WCHAR szName[2] = {c, 0};
+    out += (out.empty() ? "" : ", ") + Narrow(RegText(szName));
+  }
+  return out;
+}
+
+std::string ShortcutTarget(LPCWSTR pszName) {
+  std::u16string shortcut = std::u16string(NOTES_RECENT_FOLDER) + pszName + u".lnk";
+  WCHAR szTarget[MAX_PATH] = u"";
+  if (!SHGetShortcutTarget((LPWSTR)shortcut.c_str(), szTarget, MAX_PATH)) return "<no shortcut>";
+  return Narrow(szTarget);
+}
+
+std::string FileText(LPCWSTR pszName) {
+  std::u16string path = PathOf(pszName);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (h == INVALID_HANDLE_VALUE) return "<no file>";
+  std::string bytes(GetFileSize(h, NULL), '\0');
+  DWORD cb = 0;
+  if (!bytes.empty()) ReadFile(h, &bytes[0], (DWORD)bytes.size(), &cb, NULL);
+  CloseHandle(h);
+  bytes.resize(cb);
+  return bytes;
+}
+
+// ---- Recent documents ---------------------------------------------------------------------------
+
+// Each open puts the document's full path at the front of the MRU list (a document opened again
+// keeps its letter) and leaves a shortcut to the quoted path in \Windows\Recent\.
+TEST_F(WorldTest, NotesOpenRecordsMruListAndRecentShortcut) {
+  EXPECT_EQ(Narrow(RegText(NOTES_MRU_LIST)), "<no key>");
+  EXPECT_EQ(ShortcutTarget(NOTES_DOC_PACKING), "<no shortcut>");
+  HWND hwnd = StartOn(NOTES_DOC_PACKING);
+  ASSERT_NE(hwnd, nullptr);
+  const std::string packing = Narrow(PathOf(NOTES_DOC_PACKING)), recipes = Narrow(PathOf(NOTES_DOC_RECIPES)),
+                    trip = Narrow(PathOf(NOTES_DOC_TRIP));
+  EXPECT_EQ(MruPaths(), packing);
+  EXPECT_EQ(Narrow(RegText(u"a")), packing);
+
+  ASSERT_TRUE(PickDocument(hwnd, NOTES_DOC_RECIPES));
+  ASSERT_TRUE(PickDocument(hwnd, NOTES_DOC_TRIP));
+  EXPECT_EQ(MruPaths(), trip + ", " + recipes + ", " + packing);
+  EXPECT_EQ(Narrow(RegText(NOTES_MRU_LIST)), "cba");
+
+  ASSERT_TRUE(PickDocument(hwnd, NOTES_DOC_PACKING));
+  EXPECT_EQ(MruPaths(), packing + ", " + trip + ", " + recipes);
+  EXPECT_EQ(Narrow(RegText(NOTES_MRU_LIST)), "acb");
+  EXPECT_EQ(Narrow(RegText(u"d")), "<none>");
+
+  struct {
+    LPCWSTR pszName;
+    std::string target;
+  } const shortcuts[] = {{NOTES_DOC_PACKING, "\"" + packing + "\""},
+                         {NOTES_DOC_RECIPES, "\"" + recipes + "\""},
+                         {NOTES_DOC_TRIP, "\"" + trip + "\""},
+                         {NOTES_DOC_LONG, "<no shortcut>"}};
+  for (const auto& c : shortcuts) EXPECT_EQ(ShortcutTarget(c.pszName), c.target) << Narrow(c.pszName);
+  EXPECT_TRUE(WorldCloseWindow(hwnd));
+}
+
+// A second start with a document hands it to the running Notes, which saves what it shows first.
+TEST_F(WorldTest, NotesSecondStartOpensInTheRunningNotes) {
+  HWND hwnd = StartOn(NOTES_DOC_RECIPES);
+  ASSERT_NE(hwnd, nullptr);
+  DevicePressKey(VK_END);
+  DeviceType(u"Lemon cake.");
+  ASSERT_EQ(StartOn(NOTES_DOC_TRIP), hwnd);
+  EXPECT_EQ(Title(hwnd), std::u16string(NOTES_TITLE_PREFIX) + NOTES_DOC_TRIP);
+  EXPECT_NE(FileText(NOTES_DOC_RECIPES).find("Lemon cake."), std::string::npos);
+  int cNotes = 0;
+  for (HWND w = GetWindow(NULL, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    WCHAR sz[64] = u"";
+    GetClassNameW(w, sz, 64);
+    cNotes += std::u16string(sz) == NOTES_CLASS;
+  }
+  EXPECT_EQ(cNotes, 1);
+  EXPECT_TRUE(WorldCloseWindow(hwnd));
+}
+
+// ---- Saving -------------------------------------------------------------------------------------
+
+// Typed text is written back by Save and by closing, and shows again when the document opens.
+TEST_F(WorldTest, NotesEditIsSavedAndReadBack) {
+  HWND hwnd = StartOn(NOTES_DOC_PACKING);
+  ASSERT_NE(hwnd, nullptr);
+  DevicePressKey(VK_END);
+  DeviceType(u"Sun hat\r");
+  ASSERT_TRUE(DeviceTapToolbarButton(GetDlgItem(hwnd, IDC_NOTES_TOOLBAR), IDM_NOTES_SAVE));
+  EXPECT_TRUE(EndsWith(FileText(NOTES_DOC_PACKING), "the train\r\nSun hat\r\n")) << FileText(NOTES_DOC_PACKING);
+  DeviceType(u"Torch");
+  EXPECT_EQ(FileText(NOTES_DOC_PACKING).find("Torch"), std::string::npos);  // not saved yet
+  ASSERT_TRUE(WorldCloseWindow(hwnd));
+  std::string saved = FileText(NOTES_DOC_PACKING);
+  EXPECT_EQ(saved.substr(0, 14), "Walking boots\r");
+  EXPECT_TRUE(EndsWith(saved, "the train\r\nSun hat\r\nTorch")) << saved;
+
+  hwnd = StartOn(NOTES_DOC_PACKING);
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_TRUE(EndsWith(Narrow(EditText(hwnd)), "the train\r\nSun hat\r\nTorch")) << Narrow(EditText(hwnd));
+  EXPECT_TRUE(WorldCloseWindow(hwnd));
+}
+
+// ---- What the description does with the recent lists ----------------------------------------------
+
+// A bookmark keeps the document's name (from the title); restoring looks the full path up in the
+// MRU list, where the path with the name followed by its extension wins over a longer name that
+// starts the same ("Trip" finds Trip.txt, not Trip journal.txt, whichever was opened last), or,
+// when the MRU list is gone, in the recent shortcuts. The program is closed before restoring.
+TEST_F(WorldTest, NotesBookmarkFindsItsDocumentThroughTheRecentLists) {
+  struct {
+    const char* pszCase;
+    LPCWSTR pszSaved;      // the document the bookmark is saved on
+    LPCWSTR pszOpenedLast; // opened after it, before saving (the MRU's front)
+    bool fDeleteMru;       // the MRU key is removed before restoring
+  } const cases[] = {
+      {"Trip, Trip journal opened last", NOTES_DOC_TRIP, NOTES_DOC_LONG, false},
+      {"Trip journal, Trip opened last", NOTES_DOC_LONG, NOTES_DOC_TRIP, false},
+      {"Recipes, MRU list removed", NOTES_DOC_RECIPES, NOTES_DOC_PACKING, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszCase);
+    HWND hwnd = StartOn(c.pszSaved);
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_TRUE(PickDocument(hwnd, c.pszOpenedLast));
+    ASSERT_TRUE(PickDocument(hwnd, c.pszSaved));
+    DevicePressKey(VK_DOWN);
+    DevicePressKey(VK_RIGHT);
+    DWORD dwCaret = 0;
+    SendMessageW(EditOf(hwnd), EM_GETSEL, (WPARAM)&dwCaret, 0);
+    std::string message, error;
+    ASSERT_TRUE(AgentUserSave(c.pszCase, &message, &error)) << error;
+    EXPECT_EQ(message, "");
+    ASSERT_TRUE(PickDocument(hwnd, c.pszOpenedLast));  // the front of the MRU list again
+    ASSERT_TRUE(WorldCloseWindow(hwnd));
+    if (c.fDeleteMru) {
+      ASSERT_EQ(RegDeleteKeyW(NOTES_MRU_ROOT, NOTES_MRU_KEY), ERROR_SUCCESS);
+    }
+
+    ASSERT_TRUE(AgentUserRestore(c.pszCase, &error)) << error;
+    DeviceSettle(2000);
+    hwnd = WorldFindWindow(NOTES_CLASS);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(Narrow(Title(hwnd)), Narrow(std::u16string(NOTES_TITLE_PREFIX) + c.pszSaved));
+    DWORD dwRestored = 0;
+    SendMessageW(EditOf(hwnd), EM_GETSEL, (WPARAM)&dwRestored, 0);
+    EXPECT_EQ(dwRestored, dwCaret);
+    ASSERT_TRUE(WorldCloseWindow(hwnd));
+  }
+}
+
+}  // namespace
