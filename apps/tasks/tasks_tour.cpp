@@ -1,0 +1,205 @@
+// The Tasks program's bookmark tour: a task's form scrolled down and to the right, with other
+// entries chosen in its two drop-down lists and the caret in a field. Everything is done as the
+// user does it (taps on the list, the buttons, the form's scroll bar arrows, the drop-down lists
+// and the field); the place is read from the windows.
+#include <string>
+
+#include "device.h"
+#include "tasks.h"
+#include "tour.h"
+
+namespace {
+
+const char kDentistBookmark[] = "Dentist task form";
+const int kScrollDown = 5;   // taps on the form's down arrow
+const int kScrollRight = 3;  // taps on the form's right arrow
+const int kCaretChars = 4;   // the tap in the Due field puts the caret after "Fri "
+const int kCharWidth = 6;    // pixels per character of an edit field's text
+
+std::string Narrow(const WCHAR* psz) {
+  std::string s;
+  for (; *psz; ++psz) s += *psz < 128 ? (char)*psz : '?';
+  return s;
+}
+
+std::string WindowText(HWND hwnd) {
+  WCHAR sz[256] = {0};
+  if (hwnd) GetWindowTextW(hwnd, sz, 256);
+  return Narrow(sz);
+}
+
+HWND TasksMainWindow() { return WorldFindWindow(TASKS_MAIN_CLASS); }
+HWND TasksForm() { return WorldFindWindow(TASKS_FORM_CLASS); }
+
+// The row of the list that shows the subject, -1 when none does.
+int TasksRowOf(HWND hwndList, LPCWSTR pszSubject) {
+  int cItems = (int)SendMessageW(hwndList, LVM_GETITEMCOUNT, 0, 0);
+  for (int i = 0; i < cItems; i++) {
+    WCHAR sz[256] = {0};
+    LVITEMW item = {};
+    item.pszText = sz;
+    item.cchTextMax = 256;
+    SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&item);
+    if (wcscmp(sz, pszSubject) == 0) return i;
+  }
+  return -1;
+}
+
+// Closes the form as the caption's X does (the changes are dropped) and waits until it is gone.
+bool TasksCloseForm(std::string* pError) {
+  HWND hwndForm = TasksForm();
+  if (!hwndForm) return true;
+  PostMessageW(hwndForm, WM_CLOSE, 0, 0);
+  if (!WorldWaitFor([&] { return !IsWindow(hwndForm); })) {
+    *pError = "the task form did not close";
+    return false;
+  }
+  return true;
+}
+
+// Starts the program (or finds it) with no form open.
+HWND TasksStartAtList(std::string* pError) {
+  HWND hwndMain = TasksMainWindow();
+  if (!hwndMain) hwndMain = WorldStartProgram(TASKS_PATH, NULL, TASKS_MAIN_CLASS);
+  if (!hwndMain) {
+    *pError = "tasks.exe did not show its list";
+    return NULL;
+  }
+  if (!TasksCloseForm(pError)) return NULL;
+  DeviceBringToFront(hwndMain);
+  return hwndMain;
+}
+
+// Taps the task's row and "Open"; waits until the form titled with its subject is in front.
+HWND TasksOpenForm(HWND hwndMain, LPCWSTR pszSubject, std::string* pError) {
+  HWND hwndList = GetDlgItem(hwndMain, IDC_TASKS_LIST);
+  int iRow = TasksRowOf(hwndList, pszSubject);
+  if (iRow < 0 || !DeviceTapListItem(hwndList, iRow)) {
+    *pError = "no row shows \"" + Narrow(pszSubject) + "\"";
+    return NULL;
+  }
+  DeviceTapButton(GetDlgItem(hwndMain, IDC_TASKS_OPEN));
+  HWND hwndForm = NULL;
+  WorldWaitFor([&] {
+    hwndForm = WorldFindWindow(TASKS_FORM_CLASS, pszSubject);
+    return hwndForm && GetForegroundWindow() == hwndForm;
+  });
+  if (!hwndForm || GetForegroundWindow() != hwndForm) {
+    *pError = "the form of \"" + Narrow(pszSubject) + "\" did not come to the front";
+    return NULL;
+  }
+  return hwndForm;
+}
+
+// A tap on an arrow of the form's own scroll bars: the bottom arrow of the vertical bar or the
+// right arrow of the horizontal one (just outside the client area, where the bars lie).
+void TapFormArrow(HWND hwndForm, int nBar) {
+  RECT rc;
+  GetClientRect(hwndForm, &rc);
+  if (nBar == SB_VERT)
+    DeviceTap(hwndForm, rc.right + 6, rc.bottom - 6);
+  else
+    DeviceTap(hwndForm, rc.right - 6, rc.bottom + 6);
+}
+
+bool DentistGoToPlace(std::string* pError) {
+  HWND hwndMain = TasksStartAtList(pError);
+  if (!hwndMain) return false;
+  HWND hwndForm = TasksOpenForm(hwndMain, TASKS_SEED_DENTIST, pError);
+  if (!hwndForm) return false;
+  for (int i = 0; i < kScrollDown; i++) TapFormArrow(hwndForm, SB_VERT);
+  for (int i = 0; i < kScrollRight; i++) TapFormArrow(hwndForm, SB_HORZ);
+  if (GetScrollPos(hwndForm, SB_VERT) != kScrollDown || GetScrollPos(hwndForm, SB_HORZ) != kScrollRight) {
+    *pError = "the form did not scroll with its arrows";
+    return false;
+  }
+  DeviceChooseComboItem(GetDlgItem(hwndForm, IDC_TASKS_PRIORITY), 2);  // High
+  DeviceChooseComboItem(GetDlgItem(hwndForm, IDC_TASKS_CATEGORY), 3);  // Errands
+  DeviceTap(GetDlgItem(hwndForm, IDC_TASKS_DUE), kCaretChars * kCharWidth + 2, 5);
+  if ((int)SendMessageW(hwndForm, TASKS_FM_FOCUSFIELD, 0, 0) != IDC_TASKS_DUE) {
+    *pError = "the tap did not put the caret into the Due field";
+    return false;
+  }
+  return true;
+}
+
+// What the field is called on the form.
+std::string FieldName(int nId) {
+  static const struct {
+    int nId;
+    const char* pszName;
+  } aNames[] = {{IDC_TASKS_SUBJECT, "Subject"}, {IDC_TASKS_STARTS, "Starts"},   {IDC_TASKS_DUE, "Due"},
+                {IDC_TASKS_REMIND, "Remind at"}, {IDC_TASKS_PRIORITY, "Priority"},
+                {IDC_TASKS_CATEGORY, "Category"}, {IDC_TASKS_DONE, "Completed"},
+                {IDC_TASKS_NOTES, "Notes"},     {IDC_TASKS_CONTACT, "Contact"}, {IDC_TASKS_PHONE, "Phone"},
+                {IDC_TASKS_PLACE, "Place"},     {IDC_TASKS_PROJECT, "Project"}, {IDC_TASKS_OWNER, "Owner"},
+                {IDC_TASKS_BUDGET, "Budget"}};
+  for (const auto& n : aNames)
+    if (n.nId == nId) return n.pszName;
+  return nId ? "field " + std::to_string(nId) : "";
+}
+
+// Where a field shows in the form (client coordinates): it follows the scroll bars.
+std::string FieldAt(HWND hwndForm, int nId) {
+  HWND hwndField = GetDlgItem(hwndForm, nId);
+  if (!hwndField) return "";
+  RECT rc;
+  GetWindowRect(hwndField, &rc);
+  MapWindowPoints(NULL, hwndForm, (LPPOINT)&rc, 2);
+  return std::to_string(rc.left) + "," + std::to_string(rc.top);
+}
+
+TourFields TasksReadForm(void) {
+  HWND hwndMain = TasksMainWindow();
+  HWND hwndForm = TasksForm();
+  HWND hwndList = hwndMain ? GetDlgItem(hwndMain, IDC_TASKS_LIST) : NULL;
+  std::string selected;
+  if (hwndList) {
+    int iRow = (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    WCHAR sz[256] = {0};
+    LVITEMW item = {};
+    item.pszText = sz;
+    item.cchTextMax = 256;
+    if (iRow >= 0) SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)iRow, (LPARAM)&item);
+    selected = Narrow(sz);
+  }
+  TourFields fields;
+  fields.push_back({"selected task", selected});
+  fields.push_back({"form in front", hwndForm && GetForegroundWindow() == hwndForm ? "yes" : "no"});
+  fields.push_back({"form title", WindowText(hwndForm)});
+  fields.push_back({"vertical scroll position", hwndForm ? std::to_string(GetScrollPos(hwndForm, SB_VERT)) : ""});
+  fields.push_back({"horizontal scroll position", hwndForm ? std::to_string(GetScrollPos(hwndForm, SB_HORZ)) : ""});
+  fields.push_back({"Due field at", hwndForm ? FieldAt(hwndForm, IDC_TASKS_DUE) : ""});
+  fields.push_back({"priority", hwndForm ? WindowText(GetDlgItem(hwndForm, IDC_TASKS_PRIORITY)) : ""});
+  fields.push_back({"category", hwndForm ? WindowText(GetDlgItem(hwndForm, IDC_TASKS_CATEGORY)) : ""});
+  int nFocus = hwndForm ? (int)SendMessageW(hwndForm, TASKS_FM_FOCUSFIELD, 0, 0) : 0;
+  fields.push_back({"field with the caret", FieldName(nFocus)});
+  DWORD dwStart = 0;
+  if (nFocus) SendMessageW(GetDlgItem(hwndForm, nFocus), EM_GETSEL, (WPARAM)&dwStart, 0);
+  fields.push_back({"caret", nFocus ? std::to_string(dwStart) : ""});
+  return fields;
+}
+
+// Elsewhere: the form closed without saving, another task's form opened (at its top).
+bool DentistGoElsewhere(std::string* pError) {
+  HWND hwndMain = TasksStartAtList(pError);
+  return hwndMain && TasksOpenForm(hwndMain, TASKS_SEED_REPORT, pError) != NULL;
+}
+
+bool TasksClose(std::string* pError) {
+  if (!TasksCloseForm(pError)) return false;
+  HWND hwndMain = TasksMainWindow();
+  if (hwndMain && !WorldCloseWindow(hwndMain)) {
+    *pError = "tasks.exe did not end";
+    return false;
+  }
+  return true;
+}
+
+const bool s_fDentistStep = TourRegister({800, "Tasks",
+                                          "the dentist task's form scrolled down and right, "
+                                          "priority High, category Errands, caret in Due after 'Fri '",
+                                          kDentistBookmark, false, NULL, DentistGoToPlace, TasksReadForm,
+                                          DentistGoElsewhere, TasksClose});
+
+}  // namespace
