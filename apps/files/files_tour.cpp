@@ -1,0 +1,215 @@
+// The file explorer's bookmark tour: a folder opened in the tree and a file chosen in the list, as
+// the user does it with the stylus; read back as the screen shows it.
+#include <cstring>
+#include <string>
+
+#include "files.h"
+#include "tour.h"
+
+namespace {
+
+std::string FilesTourNarrow(LPCWSTR psz) {
+  std::string s;
+  for (; psz && *psz; ++psz) s += (*psz < 128) ? (char)*psz : '?';
+  return s;
+}
+
+// The explorer window: the one in front when it is the explorer's, else any.
+HWND FilesTourWindow(void) {
+  HWND hwnd = GetForegroundWindow();
+  while (hwnd && GetParent(hwnd)) hwnd = GetParent(hwnd);
+  WCHAR szClass[64] = TEXT("");
+  if (hwnd) GetClassNameW(hwnd, szClass, 64);
+  if (hwnd && _wcsicmp(szClass, FILES_CLASS) == 0) return hwnd;
+  return WorldFindWindow(FILES_CLASS);
+}
+
+std::u16string FilesTourTreeText(HWND hwndTree, HTREEITEM hItem) {
+  WCHAR sz[MAX_PATH] = TEXT("");
+  TVITEMW item;
+  memset(&item, 0, sizeof(item));
+  item.mask = TVIF_TEXT;
+  item.hItem = hItem;
+  item.pszText = sz;
+  item.cchTextMax = MAX_PATH;
+  SendMessageW(hwndTree, TVM_GETITEMW, 0, (LPARAM)&item);
+  return sz;
+}
+
+// True when the tree shows the item (every item above it expanded).
+bool FilesTourTreeItemShown(HWND hwndTree, HTREEITEM hItem) {
+  RECT rc;
+  memset(&rc, 0, sizeof(rc));
+  memcpy(&rc, &hItem, sizeof(hItem));
+  return SendMessageW(hwndTree, TVM_GETITEMRECT, TRUE, (LPARAM)&rc) != 0;
+}
+
+// Taps the folders of a path one after another, from the top item's children down, each as the
+// tree shows it after the tap before (a folder that is not shown cannot be tapped).
+bool FilesTourTapFolders(HWND hwndTree, const std::vector<std::u16string>& names, std::string* pError) {
+  HTREEITEM hParent = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+  for (const std::u16string& name : names) {
+    HTREEITEM h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)hParent);
+    while (h && FilesTourTreeText(hwndTree, h) != name)
+      h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)h);
+    if (!h) {
+      *pError = "the tree has no folder " + FilesTourNarrow(name.c_str());
+      return false;
+    }
+    if (!FilesTourTreeItemShown(hwndTree, h)) {
+      *pError = "the tree does not show the folder " + FilesTourNarrow(name.c_str());
+      return false;
+    }
+    if (!DeviceTapTreeItem(hwndTree, h)) {
+      *pError = "cannot tap the folder " + FilesTourNarrow(name.c_str());
+      return false;
+    }
+    hParent = h;
+  }
+  return true;
+}
+
+// Taps a file of the list (scrolled to it first, as the user scrolls).
+bool FilesTourTapFile(HWND hwndList, LPCWSTR pszName, std::string* pError) {
+  LVFINDINFOW find;
+  memset(&find, 0, sizeof(find));
+  find.flags = LVFI_STRING;
+  find.psz = pszName;
+  int i = (int)SendMessageW(hwndList, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+  if (i < 0 || !DeviceTapListItem(hwndList, i)) {
+    *pError = "cannot tap the file " + FilesTourNarrow(pszName);
+    return false;
+  }
+  return true;
+}
+
+// Starts the explorer (or brings it to the front), then opens the folder and taps the file.
+bool FilesTourGoTo(const std::vector<std::u16string>& folders, LPCWSTR pszFile, std::string* pError) {
+  HWND hwnd = WorldFindWindow(FILES_CLASS);
+  if (hwnd) DeviceBringToFront(hwnd);
+  else hwnd = WorldStartProgram(FILES_PATH, NULL, FILES_CLASS);
+  if (!hwnd) {
+    *pError = "the explorer window did not come";
+    return false;
+  }
+  return FilesTourTapFolders(GetDlgItem(hwnd, FILES_IDC_TREE), folders, pError) &&
+         FilesTourTapFile(GetDlgItem(hwnd, FILES_IDC_LIST), pszFile, pError);
+}
+
+std::string FilesTourListText(HWND hwndList, int i) {
+  if (i < 0) return "";
+  WCHAR sz[MAX_PATH] = TEXT("");
+  LVITEMW item;
+  memset(&item, 0, sizeof(item));
+  item.pszText = sz;
+  item.cchTextMax = MAX_PATH;
+  SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&item);
+  return FilesTourNarrow(sz);
+}
+
+bool FilesTourListItemShown(HWND hwndList, int i) {
+  int iTop = (int)SendMessageW(hwndList, LVM_GETTOPINDEX, 0, 0);
+  int cPage = (int)SendMessageW(hwndList, LVM_GETCOUNTPERPAGE, 0, 0);
+  return i >= iTop && i < iTop + cPage;
+}
+
+TourFields FilesTourRead(void) {
+  TourFields fields;
+  HWND hwnd = FilesTourWindow();
+  WCHAR szTitle[MAX_PATH] = TEXT("");
+  if (hwnd) GetWindowTextW(hwnd, szTitle, MAX_PATH);
+  fields.push_back({"window title", FilesTourNarrow(szTitle)});
+  HWND hwndTree = hwnd ? GetDlgItem(hwnd, FILES_IDC_TREE) : NULL;
+  HTREEITEM hSel = hwndTree ? (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_CARET, 0) : NULL;
+  std::u16string path;
+  for (HTREEITEM h = hSel; h; h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_PARENT, (LPARAM)h))
+    path = FilesTourTreeText(hwndTree, h) + (path.empty() ? u"" : u" > " + path);
+  fields.push_back({"selected folder", FilesTourNarrow(path.c_str())});
+  fields.push_back({"folder shown", hSel && FilesTourTreeItemShown(hwndTree, hSel) ? "yes" : "no"});
+  HWND hwndList = hwnd ? GetDlgItem(hwnd, FILES_IDC_LIST) : NULL;
+  int iSel = hwndList ? (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED) : -1;
+  int iFocus = hwndList ? (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED) : -1;
+  fields.push_back({"selected file", FilesTourListText(hwndList, iSel)});
+  fields.push_back({"focused file", FilesTourListText(hwndList, iFocus)});
+  fields.push_back({"file shown", iSel >= 0 && FilesTourListItemShown(hwndList, iSel) ? "yes" : "no"});
+  return fields;
+}
+
+bool FilesTourGoToTravel(std::string* pError) {
+  return FilesTourGoTo({u"My Documents", u"Travel"}, TEXT("Tallinn.txt"), pError);
+}
+
+bool FilesTourElsewhere(std::string* pError) {
+  return FilesTourGoTo({u"My Documents", u"Work"}, TEXT("Project plan.txt"), pError);
+}
+
+bool FilesTourClose(std::string* pError) {
+  HWND hwnd = WorldFindWindow(FILES_CLASS);
+  if (hwnd && !WorldCloseWindow(hwnd)) {
+    *pError = "the explorer window stayed open";
+    return false;
+  }
+  return true;
+}
+
+// ---- The properties dialog ----------------------------------------------------------------------
+
+HWND FilesTourDialog(void) { return WorldFindWindow(TEXT("#32770"), TEXT("Properties")); }
+
+std::string FilesTourDialogText(HWND hDlg, int nId) {
+  WCHAR sz[MAX_PATH] = TEXT("");
+  if (hDlg) GetDlgItemTextW(hDlg, nId, sz, MAX_PATH);
+  return FilesTourNarrow(sz);
+}
+
+// The main window's fields, then what the properties dialog shows ("" when it is not open).
+TourFields FilesTourReadProperties(void) {
+  TourFields fields = FilesTourRead();
+  HWND hDlg = FilesTourDialog();
+  fields.push_back({"dialog", hDlg ? "Properties" : ""});
+  fields.push_back({"dialog name", FilesTourDialogText(hDlg, FILES_IDC_PROP_NAME)});
+  fields.push_back({"dialog folder", FilesTourDialogText(hDlg, FILES_IDC_PROP_FOLDER)});
+  fields.push_back({"dialog size", FilesTourDialogText(hDlg, FILES_IDC_PROP_SIZE)});
+  return fields;
+}
+
+bool FilesTourGoToProperties(std::string* pError) {
+  if (!FilesTourGoTo({u"My Documents", u"Photos", u"Holiday 2026"}, TEXT("Sunset.jpg"), pError)) return false;
+  HWND hwnd = WorldFindWindow(FILES_CLASS);
+  if (!DeviceTapButton(GetDlgItem(hwnd, FILES_IDC_PROPERTIES)) || !WorldWaitFor([] { return FilesTourDialog() != NULL; })) {
+    *pError = "the properties dialog did not open";
+    return false;
+  }
+  return true;
+}
+
+// Closes the properties dialog with its OK button, when it is open.
+bool FilesTourCloseDialog(std::string* pError) {
+  HWND hDlg = FilesTourDialog();
+  if (!hDlg) return true;
+  if (!DeviceTapButton(GetDlgItem(hDlg, IDOK)) || !WorldWaitFor([] { return FilesTourDialog() == NULL; })) {
+    *pError = "the properties dialog stayed open";
+    return false;
+  }
+  return true;
+}
+
+bool FilesTourPropertiesElsewhere(std::string* pError) {
+  return FilesTourCloseDialog(pError) && FilesTourElsewhere(pError);
+}
+
+bool FilesTourPropertiesClose(std::string* pError) {
+  return FilesTourCloseDialog(pError) && FilesTourClose(pError);
+}
+
+const bool s_fFilesTourTravel = TourRegister({
+    400, "Files", "Travel folder opened, Tallinn.txt (below the first page) selected",
+    "Files Tallinn", false, NULL, FilesTourGoToTravel, FilesTourRead, FilesTourElsewhere,
+    FilesTourClose});
+
+const bool s_fFilesTourProperties = TourRegister({
+    401, "Files", "Holiday 2026 folder (three levels down) opened, Sunset.jpg selected, its properties open",
+    "Files Sunset properties", false, NULL, FilesTourGoToProperties, FilesTourReadProperties,
+    FilesTourPropertiesElsewhere, FilesTourPropertiesClose});
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The file explorer on the world device: its bookmarks restore from a closed program and from
+// another folder; it shows the device's real folders and files; opening a file starts the
+// program that the registry associates with the file's extension.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "../../apps/files/files.h"
+
+namespace {
+
+// ---- Bookmarks ----------------------------------------------------------------------------------
+
+TEST_F(WorldTest, FilesFolderAndFileRestoreAfterClose) { ExpectTourRestores("Files Tallinn", TOUR_CLOSE); }
+
+TEST_F(WorldTest, FilesFolderAndFileRestoreFromAnotherFolder) {
+  ExpectTourRestores("Files Tallinn", TOUR_ELSEWHERE);
+}
+
+// ---- Helpers ------------------------------------------------------------------------------------
+
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+std::u16string TreeText(HWND hwndTree, HTREEITEM h) {
+  WCHAR sz[MAX_PATH] = u"";
+  TVITEMW item;
+  memset(&item, 0, sizeof(item));
+  item.mask = TVIF_TEXT;
+  item.hItem = h;
+  item.pszText = sz;
+  item.cchTextMax = MAX_PATH;
+  SendMessageW(hwndTree, TVM_GETITEMW, 0, (LPARAM)&item);
+  return sz;
+}
+
+// The selected tree item's path of texts from the top item, joined with " > ".
+std::string SelectedFolder(HWND hwndTree) {
+  std::u16string path;
+  HTREEITEM h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+  for (; h; h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_PARENT, (LPARAM)h))
+    path = TreeText(hwndTree, h) + (path.empty() ? u"" : u" > " + path);
+  return Narrow(path);
+}
+
+// The texts of the children of a tree item (NULL: the top items).
+std::vector<std::string> TreeChildren(HWND hwndTree, HTREEITEM hParent) {
+  std::vector<std::string> names;
+  HTREEITEM h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)hParent);
+  for (; h; h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)h))
+    names.push_back(Narrow(TreeText(hwndTree, h)));
+  return names;
+}
+
+HTREEITEM TreeChild(HWND hwndTree, HTREEITEM hParent, const std::u16string& name) {
+  HTREEITEM h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)hParent);
+  while (h && TreeText(hwndTree, h) != name)
+    h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)h);
+  return h;
+}
+
+std::string ListText(HWND hwndList, int i, int iSubItem) {
+  WCHAR sz[MAX_PATH] = u"";
+  LVITEMW item;
+  memset(&item, 0, sizeof(item));
+  item.iSubItem = iSubItem;
+  item.pszText = sz;
+  item.cchTextMax = MAX_PATH;
+  SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&item);
+  return Narrow(sz);
+}
+
+// Every row of the list as "name|size".
+std::vector<std::string> ListRows(HWND hwndList) {
+  std::vector<std::string> rows;
+  int n = (int)SendMessageW(hwndList, LVM_GETITEMCOUNT, 0, 0);
+  for (int i = 0; i < n; i++) rows.push_back(ListText(hwndList, i, 0) + "|" + ListText(hwndList, i, 1));
+  return rows;
+}
+
+std::string SelectedFile(HWND hwndList) {
+  int i = (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+  return i < 0 ? "" : ListText(hwndList, i, 0);
+}
+
+std::string Title(HWND hwnd) {
+  WCHAR sz[MAX_PATH] = u"";
+  GetWindowTextW(hwnd, sz, MAX_PATH);
+  return Narrow(sz);
+}
+
+bool WriteDeviceText(LPCWSTR pszPath, const std::string& text) {
+  HANDLE h = CreateFileW(pszPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD cb = 0;
+  BOOL fOk = WriteFile(h, text.data(), (DWORD)text.size(), &cb, NULL);
+  CloseHandle(h);
+  return fOk && cb == text.size();
+}
+
+// The default value of HKEY_CLASSES_ROOT\key ("" when none).
+std::u16string ClassText(const std::u16string& key) {
+  HKEY hKey = NULL;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) return u"";
+  WCHAR sz[MAX_PATH] = u"";
+  DWORD cb = sizeof(sz) - sizeof(WCHAR), dwType = 0;
+  LONG r = RegQueryValueExW(hKey, NULL, NULL, &dwType, (LPBYTE)sz, &cb);
+  RegCloseKey(hKey);
+  return r == ERROR_SUCCESS && dwType == REG_SZ ? std::u16string(sz) : u"";
+}
+
+bool SetClassText(const std::u16string& key, const std::u16string& value) {
+  HKEY hKey = NULL;
+  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, NULL, 0, KEY_WRITE, NULL, &hKey, NULL) != ERROR_SUCCESS)
+    return false;
+  LONG r = RegSetValueExW(hKey, NULL, 0, REG_SZ, (const BYTE*)value.c_str(),
+                          (DWORD)((value.size() + 1) * sizeof(WCHAR)));
+  RegCloseKey(hKey);
+  return r == ERROR_SUCCESS;
+}
+
+// ---- The explorer shows the device's folders and files ------------------------------------------
+
+// Started on a file, the explorer shows that file's folder (the folders above it expanded) and
+// selects the file; the list holds the folder's files with their sizes, read from the device,
+// including a file written after the seed, and the folders of the device make the tree.
+TEST_F(WorldTest, FilesShowsTheDeviceFoldersAndFiles) {
+  ASSERT_TRUE(WriteDeviceText(u"\\My Documents\\Photos\\Holiday 2026\\Captions.txt", "Harbour at dawn.\r\n"));
+  ASSERT_TRUE(CreateDirectoryW(u"\\My Documents\\Photos\\Holiday 2026\\Day trips", NULL));
+  HWND hwnd = WorldStartProgram(FILES_PATH, u"\"\\My Documents\\Photos\\Holiday 2026\\Sunset.jpg\"", FILES_CLASS);
+  ASSERT_NE(hwnd, nullptr);
+  HWND hwndTree = GetDlgItem(hwnd, FILES_IDC_TREE), hwndList = GetDlgItem(hwnd, FILES_IDC_LIST);
+  EXPECT_EQ(Title(hwnd), "Holiday 2026");
+  EXPECT_EQ(SelectedFolder(hwndTree), "My Device > My Documents > Photos > Holiday 2026");
+  EXPECT_EQ(ListRows(hwndList), (std::vector<std::string>{"Captions.txt|18 bytes", "Harbour.jpg|61,022 bytes",
+                                                          "Mountains.jpg|72,301 bytes", "Sunset.jpg|44,117 bytes"}));
+  EXPECT_EQ(SelectedFile(hwndList), "Sunset.jpg");
+  HTREEITEM hRoot = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+  HTREEITEM hDocs = TreeChild(hwndTree, hRoot, u"My Documents");
+  ASSERT_NE(hDocs, nullptr);
+  EXPECT_EQ(TreeChildren(hwndTree, hDocs), (std::vector<std::string>{"Photos", "Travel", "Work"}));
+  HTREEITEM hPhotos = TreeChild(hwndTree, hDocs, u"Photos");
+  HTREEITEM hHoliday = TreeChild(hwndTree, hPhotos, u"Holiday 2026");
+  EXPECT_EQ(TreeChildren(hwndTree, hHoliday), (std::vector<std::string>{"Day trips"}));
+  std::vector<std::string> top = TreeChildren(hwndTree, hRoot);
+  EXPECT_NE(std::find(top.begin(), top.end(), "Windows"), top.end()) << ::testing::PrintToString(top);
+
+  // A tap on another folder shows its files and names the window after it.
+  ASSERT_TRUE(DeviceTapTreeItem(hwndTree, TreeChild(hwndTree, hDocs, u"Work")));
+  EXPECT_EQ(Title(hwnd), "Work");
+  EXPECT_EQ(ListRows(hwndList),
+            (std::vector<std::string>{"Budget 2027.txt|43 bytes", "Meeting notes.txt|34 bytes",
+                                      "Project plan.txt|36 bytes", "Report draft.txt|32 bytes",
+                                      "Staff list.txt|33 bytes"}));
+  EXPECT_EQ(SelectedFile(hwndList), "");
+  EXPECT_TRUE(WorldCloseWindow(hwnd));
+}
+
+// ---- Opening files ------------------------------------------------------------------------------
+
+// A stand-in for the program of an association: records how it was started.
+std::mutex s_probeLock;
+std::vector<std::u16string> s_probeCommandLines;
+
+int FilesProbeMain(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int) {
+  std::lock_guard<std::mutex> lk(s_probeLock);
+  s_probeCommandLines.push_back(lpCmdLine ? lpCmdLine : u"");
+  return 0;
+}
+
+std::vector<std::u16string> ProbeRuns() {
+  std::lock_guard<std::mutex> lk(s_probeLock);
+  return s_probeCommandLines;
+}
+
+// The seed associates text files with Notes through the registry.
+TEST_F(WorldTest, FilesSeedAssociatesTextFilesWithNotes) {
+  std::u16string cls = ClassText(u".txt");
+  ASSERT_FALSE(cls.empty());
+  std::u16string command = ClassText(cls + u"\\Shell\\Open\\Command");
+  EXPECT_EQ(command.find(u"\\Windows\\notes.exe"), 0u) << Narrow(command);
+  EXPECT_NE(command.find(u"%1"), std::u16string::npos) << Narrow(command);
+}
+
+// Enter, the "Open" button and a double tap each start the program that the .txt association
+// names, with the selected file's full path; a file whose extension has no association only
+// shows a message and starts nothing.
+TEST_F(WorldTest, FilesOpeningAFileStartsTheProgramOfItsAssociation) {
+  ASSERT_TRUE(DeviceAddProgram(u"\\Windows\\filesprobe.exe", FilesProbeMain));
+  std::u16string cls = ClassText(u".txt");
+  ASSERT_FALSE(cls.empty());
+  ASSERT_TRUE(SetClassText(cls + u"\\Shell\\Open\\Command", u"\\Windows\\filesprobe.exe \"%1\""));
+  {
+    std::lock_guard<std::mutex> lk(s_probeLock);
+    s_probeCommandLines.clear();
+  }
+  const TourStep* pStep = TourFind("Files Tallinn");
+  ASSERT_NE(pStep, nullptr);
+  std::string error;
+  ASSERT_TRUE(pStep->pfnGoToPlace(&error)) << error;  // Travel, Tallinn.txt selected
+  HWND hwnd = WorldFindWindow(FILES_CLASS);
+  ASSERT_NE(hwnd, nullptr);
+  HWND hwndList = GetDlgItem(hwnd, FILES_IDC_LIST);
+  int iTallinn = (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+  ASSERT_GE(iTallinn, 0);
+
+  struct Way {
+    const char* name;
+    std::function<bool()> open;
+  };
+  const Way ways[] = {
+      {"Enter", [] { return DevicePressKey(VK_RETURN); }},
+      {"Open button", [&] { return DeviceTapButton(GetDlgItem(hwnd, FILES_IDC_OPEN)); }},
+      {"double tap", [&] { return DeviceTapListItem(hwndList, iTallinn) && DeviceTapListItem(hwndList, iTallinn); }},
+  };
+  size_t cRuns = 0;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    DeviceBringToFront(hwnd);
+    SetFocus(hwndList);
+    ASSERT_TRUE(way.open());
+    EXPECT_TRUE(WorldWaitFor([&] { return ProbeRuns().size() > cRuns; }));
+    std::vector<std::u16string> runs = ProbeRuns();
+    ASSERT_EQ(runs.size(), cRuns + 1);
+    EXPECT_EQ(Narrow(runs.back()), "\"\\My Documents\\Travel\\Tallinn.txt\"");
+    cRuns = runs.size();
+  }
+
+  // A picture: no association, a message, nothing started.
+  DeviceClearUiRecords();
+  DeviceQueueMessageBoxAnswer(IDOK);
+  HWND hwndTree = GetDlgItem(hwnd, FILES_IDC_TREE);
+  HTREEITEM hDocs = TreeChild(hwndTree, (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_ROOT, 0),
+                              u"My Documents");
+  ASSERT_TRUE(DeviceTapTreeItem(hwndTree, TreeChild(hwndTree, hDocs, u"Photos")));
+  ASSERT_TRUE(DeviceTapListItem(hwndList, 0));
+  EXPECT_EQ(SelectedFile(hwndList), "Beach.jpg");
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hwnd, FILES_IDC_OPEN)));
+  std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Narrow(boxes[0].text), "There is no program associated with Beach.jpg.");
+  EXPECT_EQ(ProbeRuns().size(), cRuns);
+  EXPECT_TRUE(WorldCloseWindow(hwnd));
+}
+
+}  // namespace
