@@ -1,0 +1,288 @@
+// The calendar on the world device: its week bookmark restores from a closed program and from
+// the Month tab of another week with other check buttons; the week grid follows the check
+// buttons and fills only after a change; the box-selection control answers the messages the
+// agent sends it; a new appointment is stored and shown again after a restart.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "../../apps/calendar/calendar.h"
+
+namespace {
+
+// ---- Bookmarks ----------------------------------------------------------------------------------
+
+TEST_F(WorldTest, CalendarWeekRestoresAfterClose) { ExpectTourRestores("Calendar week", TOUR_CLOSE); }
+
+TEST_F(WorldTest, CalendarWeekRestoresFromMonthTabOfAnotherWeek) {
+  ExpectTourRestores("Calendar week", TOUR_ELSEWHERE);
+}
+
+// ---- Helpers ------------------------------------------------------------------------------------
+
+std::string Narrow(const WCHAR* psz) {
+  std::string s;
+  for (; *psz; ++psz) s += (char)*psz;
+  return s;
+}
+
+struct CalendarWindows {
+  HWND hwndMain = NULL, hwndToolbar = NULL, hwndWeek = NULL, hwndTabs = NULL, hwndStatus = NULL;
+  HWND hwndBoxes = NULL, hwndDayList = NULL;
+};
+
+// Starts the calendar and finds its windows.
+CalendarWindows StartCalendar() {
+  CalendarWindows w;
+  w.hwndMain = WorldStartProgram(CALENDAR_PATH, NULL, CALENDAR_CLASS);
+  if (!w.hwndMain) return w;
+  w.hwndToolbar = GetDlgItem(w.hwndMain, CALENDAR_IDC_TOOLBAR);
+  w.hwndWeek = GetDlgItem(w.hwndMain, CALENDAR_IDC_WEEK);
+  w.hwndTabs = GetDlgItem(w.hwndMain, CALENDAR_IDC_TABS);
+  w.hwndStatus = GetDlgItem(w.hwndMain, CALENDAR_IDC_STATUS);
+  w.hwndBoxes = GetDlgItem(GetDlgItem(w.hwndMain, CALENDAR_IDC_PAGE_WEEK), CALENDAR_IDC_BOXES);
+  w.hwndDayList = GetDlgItem(GetDlgItem(w.hwndMain, CALENDAR_IDC_PAGE_DAY), CALENDAR_IDC_DAY_LIST);
+  return w;
+}
+
+LRESULT Grid(HWND hwndBoxes) { return SendMessageW(hwndBoxes, BSM_GETGRID, 0, 0); }
+
+bool WaitGrid(HWND hwndBoxes, int nColumns, int nRows) {
+  return WorldWaitFor([&] { return Grid(hwndBoxes) == MAKELONG(nColumns, nRows); });
+}
+
+std::string BoxText(HWND hwndBoxes, int i) {
+  WCHAR sz[BOX_TEXT_MAX] = {0};
+  if (SendMessageW(hwndBoxes, BSM_GETBOXTEXT, (WPARAM)i, (LPARAM)sz) < 0) return "<none>";
+  return Narrow(sz);
+}
+
+std::vector<int> Selection(HWND hwndBoxes, int nCapacity = BOX_MAX) {
+  DWORD adw[BOX_MAX];
+  int c = (int)SendMessageW(hwndBoxes, BSM_GETSELECTION, (WPARAM)nCapacity, (LPARAM)adw);
+  return std::vector<int>(adw, adw + c);
+}
+
+bool TapBox(HWND hwndBoxes, int i) {
+  RECT rc;
+  return SendMessageW(hwndBoxes, BSM_GETBOXRECT, (WPARAM)i, (LPARAM)&rc) &&
+         DeviceTap(hwndBoxes, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+}
+
+std::string WindowText(HWND hwnd) {
+  WCHAR sz[256] = {0};
+  GetWindowTextW(hwnd, sz, 256);
+  return Narrow(sz);
+}
+
+std::string ListText(HWND hwndList, int i, int iSubItem) {
+  WCHAR sz[MAX_PATH] = {0};
+  LVITEMW item;
+  memset(&item, 0, sizeof(item));
+  item.iSubItem = iSubItem;
+  item.pszText = sz;
+  item.cchTextMax = MAX_PATH;
+  SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&item);
+  return Narrow(sz);
+}
+
+// ---- The week grid ----------------------------------------------------------------------------------
+
+// Today's week (2 March 2026): the grid of each layout, and where the appointments of
+// Wednesday 4 March (Gym at 08:00, Lunch with Ann at 12:30) and Saturday 7 March (Market at
+// 10:00) land in it.
+TEST_F(WorldTest, CalendarGridFollowsTheCheckButtons) {
+  CalendarWindows w = StartCalendar();
+  ASSERT_NE(w.hwndMain, nullptr);
+  ASSERT_TRUE(DeviceTapTab(w.hwndTabs, CALENDAR_TAB_WEEK));
+  ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4)) << "at start: weekends shown, all hours";
+  EXPECT_EQ(WindowText(w.hwndWeek), "Week 10, 2 Mar 2026");
+  struct Case {
+    int idTap;             // toolbar button tapped
+    int nColumns, nRows;   // the grid afterwards
+    int iGym, iLunch, iMarket;  // boxes of those appointments, -1 where they do not show
+  };
+  static const Case s_aCases[] = {
+      {CALENDAR_IDM_WORKHOURS, 7, 3, -1, 7, 15},  // 09-12, 12-15, 15-18: Gym before nine
+      {CALENDAR_IDM_WEEKENDS, 5, 3, -1, 7, -1},   // Monday to Friday
+      {CALENDAR_IDM_WORKHOURS, 5, 4, 8, 9, -1},   // 06-10, 10-14, 14-18, 18-22
+      {CALENDAR_IDM_WEEKENDS, 7, 4, 8, 9, 21},
+  };
+  for (const Case& c : s_aCases) {
+    SCOPED_TRACE(std::to_string(c.nColumns) + " x " + std::to_string(c.nRows));
+    ASSERT_TRUE(DeviceTapToolbarButton(w.hwndToolbar, c.idTap));
+    // Emptied at once, filled once the week's appointments have been read.
+    EXPECT_EQ(SendMessageW(w.hwndBoxes, BSM_GETCOUNT, 0, 0), 0);
+    ASSERT_TRUE(WaitGrid(w.hwndBoxes, c.nColumns, c.nRows));
+    EXPECT_EQ(SendMessageW(w.hwndBoxes, BSM_GETCOUNT, 0, 0), c.nColumns * c.nRows);
+    std::vector<std::string> texts;
+    for (int i = 0; i < c.nColumns * c.nRows; i++) texts.push_back(BoxText(w.hwndBoxes, i));
+    int cWithText = 0;
+    for (const std::string& t : texts) cWithText += !t.empty();
+    if (c.iGym >= 0) EXPECT_EQ(texts[(size_t)c.iGym], "Gym");
+    EXPECT_EQ(texts[(size_t)c.iLunch], "Lunch with Ann");
+    if (c.iMarket >= 0) EXPECT_EQ(texts[(size_t)c.iMarket], "Market");
+    // Monday's meeting, Tuesday's dentist and the lunch always show; the gym and Thursday's
+    // concert only with all hours; the market and Sunday's call only with weekends.
+    int cExpected = 3 + (c.nRows == 4) * 2 + (c.nColumns == 7) * 2;
+    EXPECT_EQ(cWithText, cExpected);
+  }
+}
+
+// The week picker and the buttons move the week; every move empties the grid and its
+// selection, and the status line says so.
+TEST_F(WorldTest, CalendarWeekMovesClearTheSelection) {
+  CalendarWindows w = StartCalendar();
+  ASSERT_NE(w.hwndMain, nullptr);
+  ASSERT_TRUE(DeviceTapTab(w.hwndTabs, CALENDAR_TAB_WEEK));
+  ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4));
+  ASSERT_TRUE(TapBox(w.hwndBoxes, 9));
+  EXPECT_EQ(WindowText(w.hwndStatus), "Selected: Wed 10-14");
+  struct Move {
+    const char* pszHow;
+    bool (*pfn)(const CalendarWindows&);
+    const char* pszWeek;
+  };
+  static const Move s_aMoves[] = {
+      {"Next week", [](const CalendarWindows& c) { return DeviceTapToolbarButton(c.hwndToolbar, CALENDAR_IDM_NEXTWEEK); },
+       "Week 11, 9 Mar 2026"},
+      {"picker", [](const CalendarWindows& c) { return DeviceChooseComboItem(c.hwndWeek, CALENDAR_WEEKS_BEFORE + 3); },
+       "Week 13, 23 Mar 2026"},
+      {"Previous week", [](const CalendarWindows& c) { return DeviceTapToolbarButton(c.hwndToolbar, CALENDAR_IDM_PREVWEEK); },
+       "Week 12, 16 Mar 2026"},
+  };
+  for (const Move& m : s_aMoves) {
+    SCOPED_TRACE(m.pszHow);
+    ASSERT_TRUE(TapBox(w.hwndBoxes, 2));
+    ASSERT_FALSE(Selection(w.hwndBoxes).empty());
+    ASSERT_TRUE(m.pfn(w));
+    EXPECT_EQ(WindowText(w.hwndWeek), m.pszWeek);
+    ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4));
+    EXPECT_TRUE(Selection(w.hwndBoxes).empty());
+    EXPECT_EQ(WindowText(w.hwndStatus), "No slot selected");
+  }
+}
+
+// ---- The box-selection control ------------------------------------------------------------------
+
+// The four messages the agent relies on, on the filled grid of 28 boxes: a new selection starts
+// at one box (the others lose theirs), further boxes are set one by one, indices outside the
+// grid are refused, and the selection is reported in order up to the capacity given.
+TEST_F(WorldTest, CalendarBoxSelectionAnswersTheAgentsMessages) {
+  CalendarWindows w = StartCalendar();
+  ASSERT_NE(w.hwndMain, nullptr);
+  ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4));
+  ASSERT_TRUE(TapBox(w.hwndBoxes, 0));
+  ASSERT_TRUE(TapBox(w.hwndBoxes, 27));
+  struct Step {
+    UINT uMsg;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT lExpected;
+    std::vector<int> selection;  // afterwards
+  };
+  const Step aSteps[] = {
+      {BSM_GETCOUNT, 0, 0, 28, {0, 27}},
+      {BSM_SELECTFIRST, 5, 1, TRUE, {5}},
+      {BSM_SETSELECT, 6, 1, TRUE, {5, 6}},
+      {BSM_SETSELECT, 27, 1, TRUE, {5, 6, 27}},
+      {BSM_SETSELECT, 6, 0, TRUE, {5, 27}},
+      {BSM_SETSELECT, 28, 1, FALSE, {5, 27}},
+      {BSM_SELECTFIRST, 28, 1, FALSE, {5, 27}},
+      {BSM_SELECTFIRST, 3, 0, TRUE, {}},
+  };
+  for (const Step& s : aSteps) {
+    SCOPED_TRACE("message " + std::to_string(s.uMsg) + " (" + std::to_string(s.wParam) + ", " +
+                 std::to_string(s.lParam) + ")");
+    EXPECT_EQ(SendMessageW(w.hwndBoxes, s.uMsg, s.wParam, s.lParam), s.lExpected);
+    EXPECT_EQ(Selection(w.hwndBoxes), s.selection);
+  }
+  ASSERT_TRUE(TapBox(w.hwndBoxes, 1));
+  ASSERT_TRUE(TapBox(w.hwndBoxes, 4));
+  ASSERT_TRUE(TapBox(w.hwndBoxes, 9));
+  EXPECT_EQ(Selection(w.hwndBoxes, 2), (std::vector<int>{1, 4}));
+  EXPECT_EQ(SendMessageW(w.hwndBoxes, BSM_GETSELECTION, 0, 0), 0) << "no array";
+}
+
+// A tap toggles the box, takes the focus and tells the page, which shows the day of the first
+// selected box in the Day view and names the slots in the status line.
+TEST_F(WorldTest, CalendarTapSelectsAndShowsTheDay) {
+  CalendarWindows w = StartCalendar();
+  ASSERT_NE(w.hwndMain, nullptr);
+  ASSERT_TRUE(DeviceTapTab(w.hwndTabs, CALENDAR_TAB_WEEK));
+  ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4));
+  ASSERT_TRUE(TapBox(w.hwndBoxes, 6));   // Tuesday 14-18
+  ASSERT_TRUE(TapBox(w.hwndBoxes, 24));  // Sunday 06-10
+  EXPECT_EQ(Selection(w.hwndBoxes), (std::vector<int>{6, 24}));
+  EXPECT_EQ(GetFocus(), w.hwndBoxes);
+  EXPECT_EQ(WindowText(w.hwndStatus), "Selected: Tue 14-18, Sun 06-10");
+  HWND hwndDayPage = GetDlgItem(w.hwndMain, CALENDAR_IDC_PAGE_DAY);
+  EXPECT_EQ(WindowText(GetDlgItem(hwndDayPage, CALENDAR_IDC_DAY_TITLE)), "Tuesday 3 March 2026");
+  ASSERT_EQ(SendMessageW(w.hwndDayList, LVM_GETITEMCOUNT, 0, 0), 1);
+  EXPECT_EQ(ListText(w.hwndDayList, 0, 0) + " " + ListText(w.hwndDayList, 0, 1), "14:00 Dentist");
+  ASSERT_TRUE(TapBox(w.hwndBoxes, 6));
+  EXPECT_EQ(Selection(w.hwndBoxes), (std::vector<int>{24}));
+  EXPECT_EQ(WindowText(w.hwndStatus), "Selected: Sun 06-10");
+  EXPECT_EQ(WindowText(GetDlgItem(hwndDayPage, CALENDAR_IDC_DAY_TITLE)), "Sunday 8 March 2026");
+}
+
+// ---- Appointments -------------------------------------------------------------------------------------
+
+// "New" puts the typed subject into every selected slot; the registry keeps it, and a calendar
+// started again shows it.
+TEST_F(WorldTest, CalendarNewAppointmentIsStoredAndShownAfterRestart) {
+  CalendarWindows w = StartCalendar();
+  ASSERT_NE(w.hwndMain, nullptr);
+  ASSERT_TRUE(DeviceTapTab(w.hwndTabs, CALENDAR_TAB_WEEK));
+  ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4));
+  ASSERT_TRUE(TapBox(w.hwndBoxes, 13));  // Thursday 10-14
+  ASSERT_TRUE(TapBox(w.hwndBoxes, 17));  // Friday 10-14
+  ASSERT_TRUE(DeviceTapToolbarButton(w.hwndToolbar, CALENDAR_IDM_NEW));
+  HWND hDlg = WorldFindWindow(u"#32770", u"New appointment");
+  ASSERT_NE(hDlg, nullptr);
+  ASSERT_TRUE(DeviceType(u"Piano lesson"));
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
+  ASSERT_TRUE(WorldWaitFor([&] { return !IsWindow(hDlg); }));
+  EXPECT_EQ(BoxText(w.hwndBoxes, 13), "Piano lesson");
+  EXPECT_EQ(BoxText(w.hwndBoxes, 17), "Piano lesson");
+  EXPECT_EQ(Selection(w.hwndBoxes), (std::vector<int>{13, 17}));
+
+  HKEY hKey;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, CALENDAR_REG_KEY, 0, 0, &hKey), ERROR_SUCCESS);
+  std::vector<std::string> stored;
+  for (DWORD i = 0;; i++) {
+    WCHAR szName[32], szData[80] = {0};
+    DWORD cchName = 32, cbData = sizeof(szData) - sizeof(WCHAR), dwType = 0;
+    if (RegEnumValueW(hKey, i, szName, &cchName, NULL, &dwType, (LPBYTE)szData, &cbData) != ERROR_SUCCESS) break;
+    stored.push_back(Narrow(szData));
+  }
+  RegCloseKey(hKey);
+  EXPECT_EQ(stored.size(), 18u);
+  EXPECT_NE(std::find(stored.begin(), stored.end(), "20260305 1000 Piano lesson"), stored.end());
+  EXPECT_NE(std::find(stored.begin(), stored.end(), "20260306 1000 Piano lesson"), stored.end());
+
+  ASSERT_TRUE(WorldCloseWindow(w.hwndMain));
+  w = StartCalendar();
+  ASSERT_NE(w.hwndMain, nullptr);
+  ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4));
+  EXPECT_EQ(BoxText(w.hwndBoxes, 13), "Piano lesson");
+  EXPECT_EQ(BoxText(w.hwndBoxes, 17), "Piano lesson");
+  EXPECT_TRUE(Selection(w.hwndBoxes).empty());
+}
+
+// Without a selected slot, "New" says what to do and stores nothing.
+TEST_F(WorldTest, CalendarNewWithoutSelectionAsksForSlots) {
+  CalendarWindows w = StartCalendar();
+  ASSERT_NE(w.hwndMain, nullptr);
+  ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4));
+  size_t cBefore = DeviceMessageBoxes().size();
+  DeviceQueueMessageBoxAnswer(IDOK);
+  ASSERT_TRUE(DeviceTapToolbarButton(w.hwndToolbar, CALENDAR_IDM_NEW));
+  ASSERT_TRUE(WorldWaitFor([&] { return DeviceMessageBoxes().size() > cBefore; }));
+  EXPECT_EQ(DeviceMessageBoxes().back().text, u"Select one or more slots of the week first.");
+  EXPECT_EQ(WorldFindWindow(u"#32770", u"New appointment"), nullptr);
+}
+
+}  // namespace
