@@ -369,11 +369,15 @@ LRESULT FilesOnCreate(HWND hwnd, const CREATESTRUCTW* pcs) {
   return 0;
 }
 
-// A folder chosen in the tree opens: its subfolders show, its files fill the list.
+// A folder chosen in the tree opens: its subfolders show, its files fill the list. The explorer
+// always shows a folder: when the selection is taken away (a caller selected no item, or an item
+// that was not found), the top folder is selected instead.
 void FilesOnFolderSelected(FilesWindow* w, const NMTREEVIEWW* pnm) {
   HTREEITEM hItem = pnm->itemNew.hItem;
   if (!hItem) {
-    FilesShowFolder(w, NULL);
+    HTREEITEM hRoot = (HTREEITEM)SendMessageW(w->hwndTree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    if (!hRoot || !SendMessageW(w->hwndTree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)hRoot))
+      FilesShowFolder(w, NULL);
     return;
   }
   WCHAR szFolder[MAX_PATH];

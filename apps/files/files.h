@@ -31,6 +31,10 @@
 #define FILES_SEED_TRAVEL TEXT("\\My Documents\\Travel")
 #define FILES_SEED_PHOTOS TEXT("\\My Documents\\Photos")
 
+// The Start menu's shortcut to the explorer (the shell lists the shortcuts of that folder).
+#define FILES_PROGRAMS_FOLDER TEXT("\\Windows\\Start Menu\\Programs")
+#define FILES_SHORTCUT_NAME TEXT("Explorer.lnk")
+
 // The text files are opened with this class's command (HKEY_CLASSES_ROOT\.txt names it).
 #define FILES_TXT_CLASS TEXT("txtfile")
 #define FILES_TXT_COMMAND TEXT("\\Windows\\notes.exe \"%1\"")

@@ -120,12 +120,23 @@ BOOL FilesSeedAssociation(void) {
   return FilesSeedWriteDefault(szKey, FILES_TXT_COMMAND);
 }
 
+// The explorer in the Start menu: a shortcut in the shell's programs folder.
+BOOL FilesSeedShortcut(void) {
+  LPCWSTR const apszFolders[] = {TEXT("\\Windows"), TEXT("\\Windows\\Start Menu"), FILES_PROGRAMS_FOLDER};
+  for (LPCWSTR pszFolder : apszFolders)
+    if (!FilesSeedFolder(pszFolder)) return FALSE;
+  WCHAR szShortcut[MAX_PATH], szTarget[MAX_PATH];
+  wcscpy(szShortcut, FILES_PROGRAMS_FOLDER TEXT("\\") FILES_SHORTCUT_NAME);
+  wcscpy(szTarget, FILES_PATH);
+  return SHCreateShortcut(szShortcut, szTarget) || GetLastError() == ERROR_FILE_EXISTS;
+}
+
 BOOL FilesSeed(void) {
   for (LPCWSTR pszFolder : kFilesSeedFolders)
     if (!FilesSeedFolder(pszFolder)) return FALSE;
   for (const FilesSeedFile& file : kFilesSeedFiles)
     if (!FilesSeedWriteFile(&file)) return FALSE;
-  return FilesSeedAssociation();
+  return FilesSeedAssociation() && FilesSeedShortcut();
 }
 
 const bool s_fFilesRegistered = WorldRegisterApp({FILES_PATH, FilesProgramMain, FilesSeed, FALSE, 400});

@@ -10,6 +10,7 @@
 
 #include "e2e.h"
 #include "../../apps/files/files.h"
+#include "../../apps/shell/shell.h"
 
 namespace {
 
@@ -19,6 +20,14 @@ TEST_F(WorldTest, FilesFolderAndFileRestoreAfterClose) { ExpectTourRestores("Fil
 
 TEST_F(WorldTest, FilesFolderAndFileRestoreFromAnotherFolder) {
   ExpectTourRestores("Files Tallinn", TOUR_ELSEWHERE);
+}
+
+TEST_F(WorldTest, FilesPropertiesDialogRestoresAfterClose) {
+  ExpectTourRestores("Files Sunset properties", TOUR_CLOSE);
+}
+
+TEST_F(WorldTest, FilesPropertiesDialogRestoresFromAnotherFolder) {
+  ExpectTourRestores("Files Sunset properties", TOUR_ELSEWHERE);
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------
@@ -159,6 +168,67 @@ TEST_F(WorldTest, FilesShowsTheDeviceFoldersAndFiles) {
   EXPECT_TRUE(WorldCloseWindow(hwnd));
 }
 
+// The bookmark keeps the file by its name: after a file that sorts before it was added to the
+// folder, restoring selects the same file at its new position, shown in the list.
+TEST_F(WorldTest, FilesRestoreFindsTheFileByNameAfterTheFolderChanged) {
+  const TourStep* pStep = TourFind("Files Tallinn");
+  ASSERT_NE(pStep, nullptr);
+  std::string error;
+  ASSERT_TRUE(pStep->pfnGoToPlace(&error)) << error;
+  std::string message;
+  ASSERT_TRUE(AgentUserSave("Files Tallinn", &message, &error)) << error;
+  EXPECT_EQ(message, "");
+  ASSERT_TRUE(pStep->pfnClose(&error)) << error;
+  ASSERT_TRUE(WriteDeviceText(u"\\My Documents\\Travel\\Aalborg.txt", "Harbour front.\r\n"));
+  ASSERT_TRUE(WriteDeviceText(u"\\My Documents\\Travel\\Athens.txt", "Acropolis at eight.\r\n"));
+  ASSERT_TRUE(AgentUserRestore("Files Tallinn", &error)) << error;
+  HWND hwnd = WorldFindWindow(FILES_CLASS);
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(GetForegroundWindow(), hwnd);
+  HWND hwndList = GetDlgItem(hwnd, FILES_IDC_LIST);
+  EXPECT_EQ(ListText(hwndList, 0, 0), "Aalborg.txt");
+  int i = (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+  EXPECT_EQ(i, 14);
+  EXPECT_EQ(SelectedFile(hwndList), "Tallinn.txt");
+  int iTop = (int)SendMessageW(hwndList, LVM_GETTOPINDEX, 0, 0);
+  int cPage = (int)SendMessageW(hwndList, LVM_GETCOUNTPERPAGE, 0, 0);
+  EXPECT_TRUE(i >= iTop && i < iTop + cPage) << "top " << iTop << ", " << cPage << " per page";
+  EXPECT_EQ(Title(hwnd), "Travel");
+}
+
+// The top item's own text is not part of a folder path, so a bookmark of the top folder restores
+// through the explorer's own fallback: a selection taken away selects the top folder again.
+TEST_F(WorldTest, FilesTopFolderBookmarkRestores) {
+  HWND hwnd = WorldStartProgram(FILES_PATH, NULL, FILES_CLASS);
+  ASSERT_NE(hwnd, nullptr);
+  HWND hwndTree = GetDlgItem(hwnd, FILES_IDC_TREE);
+  ASSERT_TRUE(DeviceTapTreeItem(hwndTree, (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+  ASSERT_EQ(SelectedFolder(hwndTree), "My Device");
+  std::string message, error;
+  ASSERT_TRUE(AgentUserSave("Files top", &message, &error)) << error;
+  const TourStep* pStep = TourFind("Files Tallinn");
+  ASSERT_NE(pStep, nullptr);
+  ASSERT_TRUE(pStep->pfnGoElsewhere(&error)) << error;
+  ASSERT_EQ(SelectedFolder(hwndTree), "My Device > My Documents > Work");
+  ASSERT_TRUE(AgentUserRestore("Files top", &error)) << error;
+  EXPECT_EQ(SelectedFolder(hwndTree), "My Device");
+  EXPECT_EQ(Title(hwnd), "My Device");
+  EXPECT_EQ(SelectedFile(GetDlgItem(hwnd, FILES_IDC_LIST)), "");
+}
+
+// The Start menu lists the explorer (the seed's shortcut), and choosing it opens the explorer on
+// the start folder.
+TEST_F(WorldTest, FilesStartsFromTheStartMenu) {
+  HWND hwndTaskbar = WorldFindWindow(SHELL_TASKBAR_CLASS);
+  ASSERT_NE(hwndTaskbar, nullptr);
+  DeviceQueueMenuChoice({u"Explorer"});
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hwndTaskbar, SHELL_START_ID)));
+  ASSERT_TRUE(WorldWaitFor([] { return WorldFindWindow(FILES_CLASS) != NULL; }));
+  HWND hwnd = WorldFindWindow(FILES_CLASS);
+  EXPECT_EQ(Title(hwnd), "My Documents");
+  EXPECT_EQ(SelectedFolder(GetDlgItem(hwnd, FILES_IDC_TREE)), "My Device > My Documents");
+}
+
 // ---- Opening files ------------------------------------------------------------------------------
 
 // A stand-in for the program of an association: records how it was started.
@@ -220,7 +290,6 @@ TEST_F(WorldTest, FilesOpeningAFileStartsTheProgramOfItsAssociation) {
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     DeviceBringToFront(hwnd);
-    SetFocus(hwndList);
     ASSERT_TRUE(way.open());
     EXPECT_TRUE(WorldWaitFor([&] { return ProbeRuns().size() > cRuns; }));
     std::vector<std::u16string> runs = ProbeRuns();
