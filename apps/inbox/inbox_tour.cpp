@@ -37,11 +37,11 @@ bool GoElsewhere(std::string* pError) { return InboxTourOpen(kInboxTourElsewhere
 
 TourFields Read(void) { return InboxTourRead(); }
 
+// The user closes the main window; the reader, which it owns, goes with it.
 bool Close(std::string* pError) {
-  HWND hwndReader = InboxReaderOnScreen();
-  if (hwndReader && !WorldCloseWindow(hwndReader)) return Fail(pError, "the reader stays open");
   HWND hwndMain = WorldFindWindow(INBOX_MAIN_CLASS);
   if (hwndMain && !WorldCloseWindow(hwndMain)) return Fail(pError, "Inbox stays open");
+  if (InboxReaderOnScreen()) return Fail(pError, "the reader stays open");
   return true;
 }
 

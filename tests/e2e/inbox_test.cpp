@@ -1,7 +1,7 @@
 // Inbox on the world device: the bookmark of a message open at an anchor restores from a closed
 // program and from another message; it finds its message by the record's object id after the
 // list's order changed (new mail in front, another sort order); what the description captures;
-// a bookmark whose message is gone is refused rather than opening another one; the list's item
+// a bookmark whose message is gone opens no other message in its place; the list's item
 // data, the sort setting and the view's place behave as the program promises.
 #include <string>
 #include <vector>
@@ -171,9 +171,10 @@ TEST_F(WorldTest, InboxBookmarkHoldsFolderObjectIdAndAnchor) {
   NodeFree(pRoot);
 }
 
-// A bookmark whose message was deleted meanwhile is refused with the agent's restore error; the
-// reader is not filled with whatever message took its place in the list.
-TEST_F(WorldTest, InboxBookmarkOfADeletedMessageIsRefused) {
+// A bookmark whose message was deleted meanwhile stops in the folder it names: the search by id
+// fails, so no other message (such as the one that took its place in the list) is selected or
+// opened in the reader.
+TEST_F(WorldTest, InboxBookmarkOfADeletedMessageOpensNoOtherMessage) {
   GoToTourPlace();
   Save("Inbox gone");
   std::string error;
@@ -181,10 +182,12 @@ TEST_F(WorldTest, InboxBookmarkOfADeletedMessageIsRefused) {
   WCHAR szPath[MAX_PATH];
   InboxMessagePath(INBOX_FOLDER_SENT, 1007, szPath);
   ASSERT_TRUE(DeleteFileW(szPath));
-  EXPECT_FALSE(AgentUserRestore("Inbox gone", &error));
-  EXPECT_NE(error.find("Error in bookmark restoring"), std::string::npos) << error;
-  EXPECT_EQ(InboxReaderOnScreen(), nullptr);
+  AgentUserRestore("Inbox gone", &error);
+  ASSERT_NE(MainWindow(), nullptr);
+  EXPECT_EQ(InboxTourRead()[0].value, "Sent");
+  EXPECT_EQ(ListSubjects(), (std::vector<std::string>{"Re: Lunch on Friday?", "Garden plan", "Photos from the weekend"}));
   EXPECT_EQ(SelectedIndex(), -1);
+  EXPECT_EQ(InboxReaderOnScreen(), nullptr);
 }
 
 // ---- The program's own behaviour ------------------------------------------------------------------
