@@ -24,10 +24,9 @@ struct NotesState {
 
 NotesState g_notes;
 
-const int kNotesWidth = 240;      // the main window fills the screen above the taskbar
-const int kNotesHeight = 294;
-const int kNotesToolbarHeight = 26;
-const int kNotesViewHeight = 240;  // the document view and the list below the toolbar
+const int kNotesWidth = 640;          // the main window fills the screen above the taskbar
+const int kNotesHeight = 214;
+const int kNotesToolbarHeight = 26;  // the toolbar; the document and the list fill the rest
 
 // ---- Commands on the document ----------------------------------------------------------------
 
@@ -170,7 +169,7 @@ void NotesNew(void) {
 
 BOOL NotesCreateToolbar(HWND hwnd) {
   g_notes.hwndToolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, TEXT(""), WS_CHILD | WS_VISIBLE, 0, 0,
-                                        kNotesWidth, kNotesToolbarHeight, hwnd,
+                                        10, 10, hwnd,
                                         (HMENU)(INT_PTR)IDC_NOTES_TOOLBAR, g_notes.hInstance, NULL);
   if (!g_notes.hwndToolbar) return FALSE;
   static const struct {
@@ -194,25 +193,37 @@ BOOL NotesCreateToolbar(HWND hwnd) {
 BOOL NotesCreateViews(HWND hwnd) {
   g_notes.hwndEdit = CreateWindowExW(
       0, WC_EDITW, TEXT(""), WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 0,
-      kNotesToolbarHeight, kNotesWidth, kNotesViewHeight, hwnd, (HMENU)(INT_PTR)IDC_NOTES_EDIT,
-      g_notes.hInstance, NULL);
+      0, 10, 10, hwnd, (HMENU)(INT_PTR)IDC_NOTES_EDIT, g_notes.hInstance, NULL);
   g_notes.hwndList = CreateWindowExW(
-      0, WC_LISTVIEWW, TEXT(""), WS_CHILD | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER, 0,
-      kNotesToolbarHeight, kNotesWidth, kNotesViewHeight, hwnd, (HMENU)(INT_PTR)IDC_NOTES_LIST,
-      g_notes.hInstance, NULL);
+      0, WC_LISTVIEWW, TEXT(""), WS_CHILD | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER, 0, 0, 10,
+      10, hwnd, (HMENU)(INT_PTR)IDC_NOTES_LIST, g_notes.hInstance, NULL);
   if (!g_notes.hwndEdit || !g_notes.hwndList || !NotesEditAttach(g_notes.hwndEdit)) return FALSE;
   LVCOLUMNW column;
   memset(&column, 0, sizeof(column));
   column.mask = LVCF_TEXT | LVCF_WIDTH;
-  column.cx = kNotesWidth - 4;
+  column.cx = kNotesWidth - 8;
   column.pszText = (LPWSTR)TEXT("Document");
   SendMessageW(g_notes.hwndList, LVM_INSERTCOLUMNW, 0, (LPARAM)&column);
   return TRUE;
 }
 
+// The toolbar across the top; the document and the list fill the client area below it.
+void NotesLayout(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  int cx = rc.right - rc.left, cyView = rc.bottom - rc.top - kNotesToolbarHeight;
+  if (cyView < 0) cyView = 0;
+  MoveWindow(g_notes.hwndToolbar, 0, 0, cx, kNotesToolbarHeight, TRUE);
+  MoveWindow(g_notes.hwndEdit, 0, kNotesToolbarHeight, cx, cyView, TRUE);
+  MoveWindow(g_notes.hwndList, 0, kNotesToolbarHeight, cx, cyView, TRUE);
+  NotesEditUpdateBar(g_notes.hwndEdit);
+}
+
 LRESULT NotesOnCreate(HWND hwnd) {
   g_notes.hwndMain = hwnd;
-  return NotesCreateToolbar(hwnd) && NotesCreateViews(hwnd) ? 0 : -1;
+  if (!NotesCreateToolbar(hwnd) || !NotesCreateViews(hwnd)) return -1;
+  NotesLayout(hwnd);
+  return 0;
 }
 
 LRESULT NotesOnCommand(WPARAM wParam) {
@@ -252,6 +263,9 @@ LRESULT NotesOnClose(HWND hwnd) {
 LRESULT CALLBACK NotesWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_CREATE: return NotesOnCreate(hwnd);
+    case WM_SIZE:
+      if (g_notes.hwndEdit) NotesLayout(hwnd);
+      return 0;
     case WM_COMMAND: return NotesOnCommand(wParam);
     case WM_NOTIFY: return NotesOnNotify(lParam);
     case NOTESM_OPEN: return NotesOnOpenRequest(lParam);
