@@ -239,4 +239,53 @@ TEST_F(WorldTest, NotesBookmarkFindsItsDocumentThroughTheRecentLists) {
   }
 }
 
+// A bookmark of the document list shows the list again; one of the "New document" dialog opens
+// the dialog again over the document, with the name typed so far. Each is saved, left for another
+// document (or, for the dialog, cancelled and the program closed) and restored.
+TEST_F(WorldTest, NotesBookmarksOfTheListAndTheNewDialogRestore) {
+  // The list.
+  HWND hwnd = StartOn(NOTES_DOC_TRIP);
+  ASSERT_NE(hwnd, nullptr);
+  ASSERT_TRUE(DeviceTapToolbarButton(GetDlgItem(hwnd, IDC_NOTES_TOOLBAR), IDM_NOTES_DOCUMENTS));
+  ASSERT_EQ(Narrow(Title(hwnd)), "Notes");
+  std::string message, error;
+  ASSERT_TRUE(AgentUserSave("Notes list", &message, &error)) << error;
+  ASSERT_TRUE(PickDocument(hwnd, NOTES_DOC_RECIPES));
+  ASSERT_TRUE(AgentUserRestore("Notes list", &error)) << error;
+  DeviceSettle(2000);
+  EXPECT_EQ(Narrow(Title(hwnd)), "Notes");
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, IDC_NOTES_LIST)));
+  EXPECT_FALSE(IsWindowVisible(EditOf(hwnd)));
+
+  // The New dialog with a name typed.
+  ASSERT_TRUE(PickDocument(hwnd, NOTES_DOC_TRIP));
+  ASSERT_TRUE(DeviceTapToolbarButton(GetDlgItem(hwnd, IDC_NOTES_TOOLBAR), IDM_NOTES_NEW));
+  HWND hDlg = NULL;
+  ASSERT_TRUE(WorldWaitFor([&] { return (hDlg = WorldFindWindow(u"#32770", u"New document")) != NULL; }));
+  ASSERT_TRUE(DeviceType(u"Ideas"));
+  ASSERT_TRUE(AgentUserSave("Notes new", &message, &error)) << error;
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
+  ASSERT_TRUE(WorldWaitFor([&] { return !IsWindow(hDlg); }));
+  ASSERT_TRUE(WorldCloseWindow(hwnd));
+  ASSERT_TRUE(AgentUserRestore("Notes new", &error)) << error;
+  DeviceSettle(2000);
+  hwnd = WorldFindWindow(NOTES_CLASS);
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(Narrow(Title(hwnd)), Narrow(std::u16string(NOTES_TITLE_PREFIX) + NOTES_DOC_TRIP));
+  hDlg = WorldFindWindow(u"#32770", u"New document");
+  ASSERT_NE(hDlg, nullptr);
+  EXPECT_EQ(GetForegroundWindow(), hDlg);
+  WCHAR szName[64] = u"";
+  GetDlgItemTextW(hDlg, IDC_NOTES_NEWNAME, szName, 64);
+  EXPECT_EQ(Narrow(szName), "Ideas");
+  DWORD dwCaret = 0;
+  SendMessageW(GetDlgItem(hDlg, IDC_NOTES_NEWNAME), EM_GETSEL, (WPARAM)&dwCaret, 0);
+  EXPECT_EQ(dwCaret, 5u);
+  // OK creates the document and opens it.
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
+  EXPECT_TRUE(WorldWaitFor([&] { return Narrow(Title(hwnd)) == "Notes - Ideas"; })) << Narrow(Title(hwnd));
+  EXPECT_EQ(FileText(u"Ideas"), "");
+  EXPECT_TRUE(WorldCloseWindow(hwnd));
+}
+
 }  // namespace
