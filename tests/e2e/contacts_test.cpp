@@ -3,7 +3,7 @@
 // restoring does to a card left open, and the program's own store.
 #include <string>
 
-#include "../../apps/contacts/contacts.h"
+#include "contacts.h"
 #include "e2e.h"
 
 namespace {
@@ -96,6 +96,37 @@ bool BookmarkInMenu(const char* pszName) {
 TEST_F(WorldTest, ContactsCardRestoresAfterTheProgramCloses) { ExpectTourRestores("Contacts card", TOUR_CLOSE); }
 
 TEST_F(WorldTest, ContactsCardRestoresFromAnotherContact) { ExpectTourRestores("Contacts card", TOUR_ELSEWHERE); }
+
+TEST_F(WorldTest, ContactsListSelectionRestores) {
+  // A bookmark of the list alone (the focus in the list, no card), restored while another card
+  // is open: the card is ended, the contact selected at the save is selected again (or none when
+  // none was) and the list has the focus.
+  struct Case {
+    const char* pszBookmark;
+    const char* pszSelected;  // tapped before saving; "" taps nothing
+  };
+  const Case cases[] = {{"Eva in the list", "Eva Lindqvist"}, {"Nobody in the list", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszBookmark);
+    HWND hwndMain = StartContacts();
+    ASSERT_NE(hwndMain, nullptr);
+    HWND hwndList = ListOf(hwndMain);
+    if (*c.pszSelected) {
+      ASSERT_TRUE(DeviceTapListItem(hwndList, IndexOf(ListTexts(hwndList), c.pszSelected)));
+    }
+    std::string message, error;
+    ASSERT_TRUE(AgentUserSave(c.pszBookmark, &message, &error)) << error;
+    // Elsewhere: another contact's card open (the focus in it).
+    ASSERT_NE(OpenCard(hwndMain, "Ann Lee"), nullptr);
+    ASSERT_TRUE(AgentUserRestore(c.pszBookmark, &error)) << error;
+    DeviceSettle(2000);
+    int iSelected = (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    EXPECT_EQ(iSelected < 0 ? "" : ListTexts(hwndList)[(size_t)iSelected], c.pszSelected);
+    EXPECT_EQ((HWND)SendMessageW(hwndMain, CONTACTS_WM_GETFOCUS, 0, 0), hwndList);
+    EXPECT_EQ(CardWindow(), nullptr);
+    ASSERT_TRUE(WorldCloseWindow(hwndMain));
+  }
+}
 
 TEST_F(WorldTest, ContactsNewCardBookmarkIsRefused) {
   ExpectTourRestores("Contacts new card", TOUR_CLOSE);
