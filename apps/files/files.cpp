@@ -401,6 +401,37 @@ void FilesOnCommand(FilesWindow* w, int nId) {
   else if (nId == FILES_IDC_PROPERTIES) FilesShowProperties(w);
 }
 
+// The folder or file the command line names (quotes and blanks around it removed) into psz.
+void FilesParseCommandLine(LPCWSTR pszCmdLine, LPWSTR psz) {
+  psz[0] = 0;
+  if (!pszCmdLine) return;
+  while (*pszCmdLine == TEXT(' ') || *pszCmdLine == TEXT('"')) ++pszCmdLine;
+  wcsncpy(psz, pszCmdLine, MAX_PATH - 1);
+  psz[MAX_PATH - 1] = 0;
+  for (int n = (int)wcslen(psz); n > 0 && (psz[n - 1] == TEXT(' ') || psz[n - 1] == TEXT('"'));)
+    psz[--n] = 0;
+}
+
+// Selects the folder a command line names, or the folder of the file it names and that file;
+// the start folder when it names nothing.
+void FilesShowPath(FilesWindow* w, LPCWSTR pszCmdLine) {
+  WCHAR szPath[MAX_PATH];
+  FilesParseCommandLine(pszCmdLine, szPath);
+  if (!szPath[0]) wcscpy(szPath, FILES_START_FOLDER);
+  WCHAR szFile[MAX_PATH] = TEXT("");
+  DWORD dwAttributes = GetFileAttributesW(szPath);
+  if (dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    LPWSTR pszSlash = wcsrchr(szPath, TEXT('\\'));
+    if (pszSlash) {
+      wcscpy(szFile, pszSlash + 1);
+      *pszSlash = 0;
+    }
+  }
+  HTREEITEM hItem = FilesFindFolderItem(w->hwndTree, szPath);
+  if (hItem) SendMessageW(w->hwndTree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)hItem);
+  if (szFile[0]) FilesSelectFile(w, szFile);
+}
+
 LRESULT CALLBACK FilesWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_CREATE:
@@ -413,6 +444,9 @@ LRESULT CALLBACK FilesWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam
     case WM_COMMAND:
       FilesOnCommand(FilesGet(hwnd), LOWORD(wParam));
       return 0;
+    case FILESM_SHOW:
+      if (FilesGet(hwnd)) FilesShowPath(FilesGet(hwnd), (LPCWSTR)lParam);
+      return TRUE;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -449,41 +483,11 @@ BOOL FilesPreTranslate(FilesWindow* w, MSG* pMsg) {
   return FALSE;
 }
 
-// The folder or file the command line names (quotes and blanks around it removed) into psz.
-void FilesParseCommandLine(LPCWSTR pszCmdLine, LPWSTR psz) {
-  psz[0] = 0;
-  if (!pszCmdLine) return;
-  while (*pszCmdLine == TEXT(' ') || *pszCmdLine == TEXT('"')) ++pszCmdLine;
-  wcsncpy(psz, pszCmdLine, MAX_PATH - 1);
-  psz[MAX_PATH - 1] = 0;
-  for (int n = (int)wcslen(psz); n > 0 && (psz[n - 1] == TEXT(' ') || psz[n - 1] == TEXT('"'));)
-    psz[--n] = 0;
-}
-
-// Selects the folder the command line names, or the folder of the file it names and that file;
-// the start folder when it names nothing.
-void FilesShowStart(FilesWindow* w, LPCWSTR pszCmdLine) {
-  WCHAR szPath[MAX_PATH];
-  FilesParseCommandLine(pszCmdLine, szPath);
-  if (!szPath[0]) wcscpy(szPath, FILES_START_FOLDER);
-  WCHAR szFile[MAX_PATH] = TEXT("");
-  DWORD dwAttributes = GetFileAttributesW(szPath);
-  if (dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    LPWSTR pszSlash = wcsrchr(szPath, TEXT('\\'));
-    if (pszSlash) {
-      wcscpy(szFile, pszSlash + 1);
-      *pszSlash = 0;
-    }
-  }
-  HTREEITEM hItem = FilesFindFolderItem(w->hwndTree, szPath);
-  if (hItem) SendMessageW(w->hwndTree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)hItem);
-  if (szFile[0]) FilesSelectFile(w, szFile);
-}
-
 int FilesMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int nShow) {
   HWND hwndOld = FindWindowW(FILES_CLASS, NULL);
-  if (hwndOld) {  // one explorer: the running one comes to the front
+  if (hwndOld) {  // one explorer: the running one comes to the front and shows the path
     SetForegroundWindow(hwndOld);
+    if (lpCmdLine && *lpCmdLine) SendMessageW(hwndOld, FILESM_SHOW, 0, (LPARAM)lpCmdLine);
     return 0;
   }
   WNDCLASSW wc;
@@ -500,7 +504,7 @@ int FilesMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int nShow) {
   HWND hwnd = CreateWindowExW(0, FILES_CLASS, FilesFolderTitle(FILES_START_FOLDER), WS_OVERLAPPED,
                               0, 0, 640, 214, NULL, NULL, hInstance, &w);
   if (!hwnd) return 1;
-  FilesShowStart(&w, lpCmdLine);
+  FilesShowPath(&w, lpCmdLine);
   ShowWindow(hwnd, nShow ? nShow : SW_SHOW);
   SetForegroundWindow(hwnd);
   SetFocus(w.hwndTree);

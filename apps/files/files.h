@@ -20,6 +20,10 @@
 #define FILES_IDC_OPEN 103        // Button "Open": opens the selected file
 #define FILES_IDC_PROPERTIES 104  // Button "Properties": the selected file's properties dialog
 
+// Sent by a second start of explorer.exe to the running one: lParam is the folder or file path
+// (LPCWSTR) of its command line, which the running explorer then shows; the sender waits.
+#define FILESM_SHOW (WM_APP + 0x140)
+
 // The properties dialog (files.rc), owned by the main window; its caption is "Properties".
 #define FILES_IDD_PROPERTIES 200
 #define FILES_IDC_PROP_NAME 201    // Static: the file name

@@ -165,6 +165,22 @@ TEST_F(WorldTest, FilesShowsTheDeviceFoldersAndFiles) {
                                       "Project plan.txt|36 bytes", "Report draft.txt|32 bytes",
                                       "Staff list.txt|33 bytes"}));
   EXPECT_EQ(SelectedFile(hwndList), "");
+
+  // A second start with a file hands the path to the running explorer, which shows it.
+  HANDLE hSecond = DeviceRunProgram(FILES_PATH, u"\"\\My Documents\\Travel\\Lisbon.txt\"", NULL);
+  ASSERT_NE(hSecond, nullptr);
+  EXPECT_EQ(WaitForSingleObject(hSecond, 5000), WAIT_OBJECT_0);
+  CloseHandle(hSecond);
+  EXPECT_EQ(Title(hwnd), "Travel");
+  EXPECT_EQ(SelectedFolder(hwndTree), "My Device > My Documents > Travel");
+  EXPECT_EQ(SelectedFile(hwndList), "Lisbon.txt");
+  int cExplorers = 0;
+  for (HWND h = GetWindow(NULL, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    WCHAR szClass[64] = u"";
+    GetClassNameW(h, szClass, 64);
+    cExplorers += std::u16string(szClass) == FILES_CLASS;
+  }
+  EXPECT_EQ(cExplorers, 1);
   EXPECT_TRUE(WorldCloseWindow(hwnd));
 }
 
