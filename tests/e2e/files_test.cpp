@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "e2e.h"
-#include "../../apps/files/files.h"
-#include "../../apps/shell/shell.h"
+#include "files.h"
+#include "shell.h"
 
 namespace {
 
