@@ -36,25 +36,46 @@ static void NotesEditShowLine(HWND hwnd, int nLine) {
   NotesEditBase(hwnd, EM_SCROLLCARET, 0, 0);
 }
 
+// Puts back a selection that the caret tricks below moved: (dwStart, dwEnd) with the caret at
+// the end that it was on. The control reports the caret's line only, so a selection within one
+// line comes back with the caret at its end.
+static void NotesEditSetSel(HWND hwnd, DWORD dwStart, DWORD dwEnd, int nCaretLine) {
+  int nStartLine = (int)NotesEditBase(hwnd, EM_LINEFROMCHAR, dwStart, 0);
+  int nEndLine = (int)NotesEditBase(hwnd, EM_LINEFROMCHAR, dwEnd, 0);
+  if (nCaretLine == nStartLine && nStartLine != nEndLine)
+    NotesEditBase(hwnd, EM_SETSEL, dwEnd, dwStart);
+  else
+    NotesEditBase(hwnd, EM_SETSEL, dwStart, dwEnd);
+}
+
 // Makes nLine the first visible line (as far as the document allows) and keeps the selection.
 // The control scrolls only towards the caret: showing the last line scrolls as far down as it
-// goes (which tells how many lines fit), then showing nLine scrolls back up to it. Returns the
-// number of lines the view shows (the whole document when it fits).
+// goes (which also tells how many lines fit), then showing nLine scrolls back up to it. Returns
+// the number of lines the view shows (the whole document when it fits).
 static int NotesEditScrollTo(HWND hwnd, int nLine) {
   DWORD dwStart, dwEnd;
   NotesEditGetSel(hwnd, &dwStart, &dwEnd);
+  int nCaretLine = (int)NotesEditBase(hwnd, EM_LINEFROMCHAR, (WPARAM)-1, 0);
   int cLines = NotesEditLineCount(hwnd);
   NotesEditShowLine(hwnd, cLines - 1);
   int nMaxTop = NotesEditTopLine(hwnd);
   if (nLine > nMaxTop) nLine = nMaxTop;
   if (nLine < 0) nLine = 0;
   NotesEditShowLine(hwnd, nLine);
-  NotesEditBase(hwnd, EM_SETSEL, dwStart, dwEnd);
-  return nMaxTop > 0 ? cLines - nMaxTop : cLines;
+  NotesEditSetSel(hwnd, dwStart, dwEnd, nCaretLine);
+  // The control's user data keeps the measure: the number of lines the view shows, or, while
+  // the whole document fits, minus the number of lines it has (the view holds at least those).
+  int cPage = nMaxTop > 0 ? cLines - nMaxTop : cLines;
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, nMaxTop > 0 ? cPage : -cPage);
+  return cPage;
 }
 
-// The number of lines the view shows, measured as NotesEditScrollTo does, view unchanged.
+// The number of lines the view shows, as last measured; measured again (view unchanged) when it
+// is not known or the document has grown past what was known to fit.
 static int NotesEditPageLines(HWND hwnd) {
+  int nMeasure = (int)GetWindowLongPtrW(hwnd, GWLP_USERDATA);
+  if (nMeasure > 0) return nMeasure;
+  if (nMeasure < 0 && -nMeasure >= NotesEditLineCount(hwnd)) return -nMeasure;
   return NotesEditScrollTo(hwnd, NotesEditTopLine(hwnd));
 }
 
@@ -71,6 +92,14 @@ void NotesEditUpdateBar(HWND hwnd) {
   si.nPage = (UINT)cPage;
   si.nPos = NotesEditTopLine(hwnd);
   SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
+// A new text or a new size: the page is measured again.
+static LRESULT NotesEditRemeasure(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  LRESULT lResult = NotesEditBase(hwnd, uMsg, wParam, lParam);
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  NotesEditUpdateBar(hwnd);
+  return lResult;
 }
 
 // Scrolls the view without moving the caret.
@@ -151,8 +180,10 @@ static LRESULT CALLBACK NotesEditWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LP
     case EM_LINESCROLL:
       NotesEditScrollBy(hwnd, (int)lParam);
       return TRUE;
-    case WM_CHAR:
     case WM_SETTEXT:
+    case WM_SIZE:
+      return NotesEditRemeasure(hwnd, uMsg, wParam, lParam);
+    case WM_CHAR:
     case EM_SCROLLCARET:
     case EM_REPLACESEL:
       return NotesEditPassAndFollow(hwnd, uMsg, wParam, lParam);

@@ -168,6 +168,55 @@ TEST_F(WorldTest, NotesSecondStartOpensInTheRunningNotes) {
   EXPECT_TRUE(WorldCloseWindow(hwnd));
 }
 
+// ---- The document view --------------------------------------------------------------------------
+
+// Page Down / Page Up move the view by a page and the caret with it; Down / Up move the caret by a
+// line and the view follows it; the view stops at the document's end; the scroll bar follows.
+TEST_F(WorldTest, NotesViewMovesByLinesAndPages) {
+  HWND hwnd = StartOn(NOTES_DOC_LONG);
+  ASSERT_NE(hwnd, nullptr);
+  HWND hwndEdit = EditOf(hwnd);
+  const int cLines = (int)SendMessageW(hwndEdit, EM_GETLINECOUNT, 0, 0);
+  SCROLLINFO si;
+  memset(&si, 0, sizeof(si));
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(hwndEdit, SB_VERT, &si));
+  const int P = (int)si.nPage;  // lines the view shows
+  ASSERT_GT(P, 2);
+  ASSERT_LT(3 * P, cLines);
+  EXPECT_EQ(si.nMax, cLines - 1);
+
+  struct {
+    const char* pszKeys;  // N: Page Down, P: Page Up, D: Down, U: Up
+    int nTop;             // first visible line afterwards
+    int nCaretLine;       // the caret's line (its column stays 0)
+  } const cases[] = {
+      {"N", P, P},
+      {"NNP", P, P},
+      {"NNNNNNNNNN", cLines - P, cLines - 1},
+      {"DD", 0, 2},
+      {"NUU", P - 2, P - 2},
+      {"NDDDDU", P, P + 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszKeys);
+    ASSERT_TRUE(PickDocument(hwnd, NOTES_DOC_PACKING));  // the journal opens again at its top
+    ASSERT_TRUE(PickDocument(hwnd, NOTES_DOC_LONG));
+    for (const char* p = c.pszKeys; *p; ++p)
+      DevicePressKey(*p == 'N' ? VK_NEXT : *p == 'P' ? VK_PRIOR : *p == 'D' ? VK_DOWN : VK_UP);
+    DWORD dwStart = 0, dwEnd = 0;
+    SendMessageW(hwndEdit, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
+    EXPECT_EQ(dwStart, dwEnd);
+    EXPECT_EQ(SendMessageW(hwndEdit, EM_GETFIRSTVISIBLELINE, 0, 0), c.nTop);
+    EXPECT_EQ(SendMessageW(hwndEdit, EM_LINEFROMCHAR, dwStart, 0), c.nCaretLine);
+    EXPECT_EQ(SendMessageW(hwndEdit, EM_LINEINDEX, (WPARAM)c.nCaretLine, 0), (LRESULT)dwStart);
+    ASSERT_TRUE(GetScrollInfo(hwndEdit, SB_VERT, &si));
+    EXPECT_EQ(si.nPos, c.nTop);
+  }
+  EXPECT_TRUE(WorldCloseWindow(hwnd));
+}
+
 // ---- Saving -------------------------------------------------------------------------------------
 
 // Typed text is written back by Save and by closing, and shows again when the document opens.
