@@ -5,7 +5,7 @@
 #include "inbox_internal.h"
 
 #define READER_RELAYOUT_TIMER 1     // the feed after a change of size
-#define READER_RELAYOUT_MS 150      // waited after the last change of size
+#define READER_RELAYOUT_MS 400      // waited after the last change of size
 
 static HWND s_hwndReader = NULL;
 static WCHAR s_szSubject[96];       // the message shown (a copy: a scan may free the record)
@@ -131,11 +131,11 @@ static void OnSize(HWND hwnd, int cx, int cy) {
 
 static LRESULT OnCreate(HWND hwnd) {
   HWND hwndAnchor = CreateWindowExW(0, TEXT("Static"), INBOX_ANCHOR_PREFIX INBOX_NO_ANCHOR, WS_CHILD | WS_VISIBLE | SS_LEFT,
-                                    0, 0, 10, 10, hwnd, (HMENU)IDC_READER_ANCHOR, g_hInboxInstance, NULL);
+                                    0, 0, 10, 10, hwnd, (HMENU)(INT_PTR)IDC_READER_ANCHOR, g_hInboxInstance, NULL);
   HWND hwndGoto = CreateWindowExW(0, TEXT("Button"), TEXT("Go to..."), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP,
-                                  0, 0, 10, 10, hwnd, (HMENU)IDC_READER_GOTO, g_hInboxInstance, NULL);
+                                  0, 0, 10, 10, hwnd, (HMENU)(INT_PTR)IDC_READER_GOTO, g_hInboxInstance, NULL);
   HWND hwndView = CreateWindowExW(0, INBOX_VIEW_CLASS, TEXT(""), WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
-                                  0, 0, 10, 10, hwnd, (HMENU)IDC_READER_VIEW, g_hInboxInstance, NULL);
+                                  0, 0, 10, 10, hwnd, (HMENU)(INT_PTR)IDC_READER_VIEW, g_hInboxInstance, NULL);
   if (!hwndAnchor || !hwndGoto || !hwndView) return -1;
   RECT rc;
   GetClientRect(hwnd, &rc);

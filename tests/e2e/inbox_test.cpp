@@ -171,6 +171,31 @@ TEST_F(WorldTest, InboxBookmarkHoldsFolderObjectIdAndAnchor) {
   NodeFree(pRoot);
 }
 
+// A bookmark saved with the Go to dialog open (the focus in its anchor list) brings the dialog
+// back over the message at its anchor, after Inbox was closed.
+TEST_F(WorldTest, InboxBookmarkWithTheGoToDialogOpenRestoresIt) {
+  GoToTourPlace();
+  HWND hwndReader = InboxReaderOnScreen();
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hwndReader, IDC_READER_GOTO)));
+  HWND hDlg = WorldFindWindow(TEXT("#32770"), INBOX_GOTO_TITLE);
+  ASSERT_NE(hDlg, nullptr);
+  TourFields before = InboxTourRead();
+  Save("Inbox go to");
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
+  ASSERT_TRUE(WorldWaitFor([&] { return !IsWindow(hDlg); }));
+  std::string error;
+  ASSERT_TRUE(TourFind(INBOX_TOUR_BOOKMARK)->pfnClose(&error)) << error;
+
+  ASSERT_TRUE(AgentUserRestore("Inbox go to", &error)) << error;
+  ASSERT_TRUE(WorldWaitFor([&] { return (hDlg = WorldFindWindow(TEXT("#32770"), INBOX_GOTO_TITLE)) != NULL; }));
+  EXPECT_EQ(GetForegroundWindow(), hDlg);
+  EXPECT_EQ(GetParent(hDlg), InboxReaderOnScreen());
+  EXPECT_EQ(DescribeFields(InboxTourRead()), DescribeFields(before));
+  WCHAR szChosen[INBOX_ANCHOR_CCH] = {0};
+  GetWindowTextW(GetDlgItem(hDlg, IDC_GOTO_LIST), szChosen, INBOX_ANCHOR_CCH);
+  EXPECT_EQ(Narrow(szChosen), Narrow(kInboxTourPlace.pszAnchor));
+}
+
 // A bookmark whose message was deleted meanwhile stops in the folder it names: the search by id
 // fails, so no other message (such as the one that took its place in the list) is selected or
 // opened in the reader.
@@ -240,15 +265,31 @@ TEST_F(WorldTest, InboxKeepsItsSortOrder) {
   EXPECT_EQ(subjects.back(), "Lunch on Friday?");     // Tom Berg
 }
 
+// The places the view reported to the reader (IHVN_LOCATION), recorded by a procedure put in
+// front of the reader's own.
+std::vector<std::string> g_reported;
+WNDPROC g_pfnReaderProc = nullptr;
+
+LRESULT CALLBACK RecordReports(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_NOTIFY && ((const NMHDR*)lParam)->code == IHVN_LOCATION)
+    g_reported.push_back(((const InboxViewNotify*)lParam)->pszText);
+  return CallWindowProcW(g_pfnReaderProc, hwnd, uMsg, wParam, lParam);
+}
+
 // The Go to dialog lists the message's anchors and sends the view to the one chosen; the view
 // keeps its anchor and its scroll position (also after the user scrolled on) when the reader
 // lays the message out again after a change of size, and shows the next message from its top.
+// Each settled place is reported once to the reader as "<file>#<anchor>".
 TEST_F(WorldTest, InboxViewKeepsItsPlaceWhenLaidOutAgain) {
   std::string error;
   StartInbox();
   ASSERT_TRUE(InboxTourOpenSubject(TEXT("Quarterly figures"), &error)) << error;
   HWND hwndReader = InboxReaderOnScreen();
   HWND hwndView = GetDlgItem(hwndReader, IDC_READER_VIEW);
+  g_reported.clear();
+  g_pfnReaderProc = (WNDPROC)SetWindowLongPtrW(hwndReader, GWLP_WNDPROC, (LONG_PTR)RecordReports);
+  ASSERT_NE(g_pfnReaderProc, nullptr);
+
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hwndReader, IDC_READER_GOTO)));
   HWND hDlg = WorldFindWindow(TEXT("#32770"), INBOX_GOTO_TITLE);
   ASSERT_NE(hDlg, nullptr);
@@ -260,9 +301,7 @@ TEST_F(WorldTest, InboxViewKeepsItsPlaceWhenLaidOutAgain) {
   EXPECT_EQ(InboxTourRead()[2].value, "Anchor: costs");
   int nCosts = GetScrollPos(hwndView, SB_VERT);
   EXPECT_GT(nCosts, 0);
-  WCHAR szLocation[96];
-  GetWindowTextW(hwndView, szLocation, 96);
-  EXPECT_EQ(Narrow(szLocation), "m1003.eml#costs");
+  EXPECT_EQ(g_reported, (std::vector<std::string>{"m1003.eml#costs"}));
 
   ASSERT_TRUE(DeviceTap(hwndView, 20, 4));  // the heading on the top line: no link, the view gets the focus
   EXPECT_EQ(GetScrollPos(hwndView, SB_VERT), nCosts);
@@ -272,13 +311,16 @@ TEST_F(WorldTest, InboxViewKeepsItsPlaceWhenLaidOutAgain) {
   RECT rc;
   GetWindowRect(hwndReader, &rc);
   MoveWindow(hwndReader, rc.left, rc.top, rc.right - rc.left + 1, rc.bottom - rc.top + 1, TRUE);
-  Sleep(500);  // the reader feeds the view again once the size has settled
+  Sleep(1000);  // the reader feeds the view again once the size has settled
+  EXPECT_EQ(g_reported, (std::vector<std::string>{"m1003.eml#costs", "m1003.eml#costs"}));
   EXPECT_EQ(GetScrollPos(hwndView, SB_VERT), nCosts + 2);
   EXPECT_EQ(InboxTourRead()[2].value, "Anchor: costs");
 
   ASSERT_TRUE(InboxTourOpenSubject(TEXT("Conference programme"), &error)) << error;
+  EXPECT_EQ(g_reported.back(), "m1005.eml#");
   EXPECT_EQ(GetScrollPos(hwndView, SB_VERT), 0);
   EXPECT_EQ(InboxTourRead()[2].value, "Anchor: (none)");
+  SetWindowLongPtrW(hwndReader, GWLP_WNDPROC, (LONG_PTR)g_pfnReaderProc);
 }
 
 }  // namespace
