@@ -23,7 +23,8 @@ static int NotesEditLineLength(HWND hwnd, int nLine) {
 
 int NotesEditTopLine(HWND hwnd) { return (int)NotesEditBase(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0); }
 
-// The selection as the control reports it (start, end); the caret is at the end.
+// The selection as the control reports it: start and end (which of them holds the caret is not
+// told).
 static void NotesEditGetSel(HWND hwnd, DWORD* pdwStart, DWORD* pdwEnd) {
   *pdwStart = *pdwEnd = 0;
   NotesEditBase(hwnd, EM_GETSEL, (WPARAM)pdwStart, (LPARAM)pdwEnd);

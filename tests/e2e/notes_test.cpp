@@ -171,7 +171,8 @@ TEST_F(WorldTest, NotesSecondStartOpensInTheRunningNotes) {
 // ---- The document view --------------------------------------------------------------------------
 
 // Page Down / Page Up move the view by a page and the caret with it; Down / Up move the caret by a
-// line and the view follows it; the view stops at the document's end; the scroll bar follows.
+// line and the view follows it; the view stops at the document's end; the scroll bar follows, and
+// scrolling with it leaves the caret where it is.
 TEST_F(WorldTest, NotesViewMovesByLinesAndPages) {
   HWND hwnd = StartOn(NOTES_DOC_LONG);
   ASSERT_NE(hwnd, nullptr);
@@ -213,6 +214,28 @@ TEST_F(WorldTest, NotesViewMovesByLinesAndPages) {
     EXPECT_EQ(SendMessageW(hwndEdit, EM_LINEINDEX, (WPARAM)c.nCaretLine, 0), (LRESULT)dwStart);
     ASSERT_TRUE(GetScrollInfo(hwndEdit, SB_VERT, &si));
     EXPECT_EQ(si.nPos, c.nTop);
+  }
+
+  // The control's own scroll bar (WM_VSCROLL, as its owner hears a tap on it) moves the view only.
+  struct {
+    WPARAM wParam;  // scroll code and position
+    int nTop;       // first visible line afterwards
+  } const scrolls[] = {
+      {MAKEWPARAM(SB_THUMBPOSITION, 7), 7}, {SB_LINEDOWN, 8}, {SB_LINEUP, 7},
+      {SB_PAGEDOWN, 7 + P},                 {SB_PAGEUP, 7},   {SB_BOTTOM, cLines - P},
+      {SB_TOP, 0},
+  };
+  DWORD dwCaret = 0;
+  SendMessageW(hwndEdit, EM_GETSEL, (WPARAM)&dwCaret, 0);
+  for (const auto& c : scrolls) {
+    SCOPED_TRACE(c.wParam);
+    SendMessageW(hwndEdit, WM_VSCROLL, c.wParam, 0);
+    EXPECT_EQ(SendMessageW(hwndEdit, EM_GETFIRSTVISIBLELINE, 0, 0), c.nTop);
+    ASSERT_TRUE(GetScrollInfo(hwndEdit, SB_VERT, &si));
+    EXPECT_EQ(si.nPos, c.nTop);
+    DWORD dwNow = 0;
+    SendMessageW(hwndEdit, EM_GETSEL, (WPARAM)&dwNow, 0);
+    EXPECT_EQ(dwNow, dwCaret);
   }
   EXPECT_TRUE(WorldCloseWindow(hwnd));
 }
