@@ -5,6 +5,7 @@
 #include "database.h"
 #include "hook.h"
 #include "script.h"
+#include "winmodel.h"
 
 HINSTANCE g_hInstance = NULL;
 HWND g_hAgentWnd = NULL;
@@ -108,10 +109,14 @@ void LoadBookmarks(void) {
 }
 
 // Waits until the worker thread has ended. A worker that is running a request finishes it and
-// suspends itself; it is then resumed again, sees g_fWorkerRun cleared and ends.
+// suspends itself; it is then resumed again, sees g_fWorkerRun cleared and ends. A script the
+// worker runs meanwhile is told to give up: every wait of the interpreter ends as soon as
+// g_fScriptError is set, so the agent does not sit out a wait for a window that is no longer
+// wanted. The flag is set again on every pass because a restore clears it when it starts.
 static void WaitForWorkerEnd(void) {
   if (!g_hWorkerThread) return;
   for (;;) {
+    g_fScriptError = 1;
     // Messages that the worker sends to this thread meanwhile (activation changes of its dialog)
     // are answered here, so the worker never waits for a thread that waits for it.
     MSG msg;

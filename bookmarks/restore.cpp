@@ -58,7 +58,8 @@ BOOL RestoreBookmark(void) {
   NodeResetBindings(pApp);
   pApp->fAnyName = TRUE;
   g_fScriptError = 0;
-  if (RestoreWalk(pBookmark, pApp, pApp) && g_fScriptError) {
+  // A walk that the closing agent cut short is no fault of the database: nothing is reported.
+  if (RestoreWalk(pBookmark, pApp, pApp) && g_fScriptError && g_fWorkerRun) {
     ReportRestoreError();
     g_fScriptError = 0;
   }

@@ -26,6 +26,10 @@ const UINT kErrorFlags = MB_SETFOREGROUND | MB_ICONERROR;
 
 // The applications database: "FxMain App" describes every window of fxmain.exe (started or found
 // with WM_CALL); "Lists" starts fxlist.exe but describes a window class that fxlist never shows.
+// "FxApp App" describes fxapp.exe: WM_CALL finds or starts it, and its main window's script
+// writes the tab back from the value it collected when the bookmark was saved; the edit sits on
+// the tab page. "FxApp Slow" starts the same program with a delay of 8 s before its main window
+// comes up, and knows a scroll bar (not required) that the program never makes.
 const char kApplications[] =
     "; test applications\n"
     "0 \"FxMain App\" 1 1 0 0 1 0 0 0 0 0 1\n"
@@ -40,7 +44,22 @@ const char kApplications[] =
     "3 \"Button\" 2 1 0 0 1 0 0 0 0 0 0\n"
     "0 \"Lists\" 2 1 0 0 1 0 0 0 0 0 0\n"
     "1 \"NoSuchWindow\" 1 1 0 0 1 0 0 0 0 0 1\n"
-    "WM_EXECUTE; 1000; \"\\Windows\\fxlist.exe\"; null\n";
+    "WM_EXECUTE; 1000; \"\\Windows\\fxlist.exe\"; null\n"
+    "0 \"FxApp App\" 3 1 0 0 1 0 0 0 0 0 1\n"
+    "WM_CALL; %P(1); \"\\Windows\\fxapp.exe\"; null\n"
+    "1 \"FxApp\" 1 1 0 0 1 0 0 0 0 0 1\n"
+    "WM_APPLYDATA; %P(1); null; 1\n"
+    "2 \"SysTabControl32\" 1 1 0 0 1 0 1 802 0 0 0\n"
+    "2 \"#32770\" 2 1 0 0 1 0 1 803 0 0 0\n"
+    "3 \"Edit\" 1 1 0 0 1 0 1 801 0 0 0\n"
+    "0 \"FxApp Slow\" 4 1 0 0 1 0 0 0 0 0 1\n"
+    "WM_CALL; %P(1); \"\\Windows\\fxapp.exe\"; \"8000\"\n"
+    "1 \"FxApp\" 1 1 0 0 1 0 0 0 0 0 1\n"
+    "WM_APPLYDATA; %P(1); null; 1\n"
+    "2 \"SysTabControl32\" 1 1 0 0 1 0 1 802 0 0 0\n"
+    "2 \"#32770\" 2 1 0 0 1 0 1 803 0 0 0\n"
+    "3 \"Edit\" 1 1 0 0 1 0 1 801 0 0 0\n"
+    "2 \"ScrollBar\" 3 0 0 0 1 0 1 804 0 0 0\n";
 const char kTemplates[] = "; no templates\n";
 
 std::u16string Dev(const char* pszName) {
@@ -251,6 +270,27 @@ class AgentTest : public DeviceTest {
     ShowWindow(hwnd, SW_SHOW);
     DeviceBringToFront(hwnd);
     return hwnd;
+  }
+
+  // Starts fxapp.exe with its arguments (may be NULL) as the user does. With fShown, waits until
+  // its main window is visible and in front; else until it exists. The window, or NULL;
+  // *phProcess receives the process (closed by the caller).
+  HWND StartApp(LPCWSTR pszArgs, bool fShown, HANDLE* phProcess) {
+    DWORD dwProcessId = 0;
+    *phProcess = DeviceRunProgram(FX_APP_PATH, pszArgs, &dwProcessId);
+    if (!*phProcess) return NULL;
+    HWND hwnd = NULL;
+    bool fUp = WaitFor([&] {
+      hwnd = FindWindowW(FX_APP_CLASS, NULL);
+      return hwnd && (!fShown || (IsWindowVisible(hwnd) && GetForegroundWindow() == hwnd));
+    });
+    return fUp ? hwnd : NULL;
+  }
+
+  // Closes the program's window as the user does and waits until its process has ended.
+  static bool CloseProgram(HWND hwnd, HANDLE hProcess) {
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    return WaitFor([&] { return WaitForSingleObject(hProcess, 0) == WAIT_OBJECT_0; });
   }
 
   static int CountWindows(LPCWSTR pszClass) {
@@ -581,6 +621,131 @@ TEST_F(AgentTest, RestoreOfADescribedApplicationThatRunsWritesTheStateBack) {
   EXPECT_EQ(EditCaret(hMain), 6u);
 }
 
+// fxapp's controls as the user sees them: the selected tab and the caret.
+HWND AppEdit(HWND hApp) { return GetDlgItem(GetDlgItem(hApp, FX_APP_PAGE), FX_APP_EDIT); }
+int AppTab(HWND hApp) { return (int)SendMessageW(GetDlgItem(hApp, FX_APP_TAB), TCM_GETCURSEL, 0, 0); }
+DWORD AppCaret(HWND hApp) {
+  DWORD dwStart = 0;
+  SendMessageW(AppEdit(hApp), EM_GETSEL, (WPARAM)&dwStart, 0);
+  return dwStart;
+}
+
+// The user picks a tab, taps the edit and moves the caret there with End and Left.
+void SetAppStateAsUser(HWND hApp, int nTab, DWORD dwCaret) {
+  HWND hEdit = AppEdit(hApp);
+  ASSERT_TRUE(DeviceTapTab(GetDlgItem(hApp, FX_APP_TAB), nTab));
+  ASSERT_TRUE(DeviceTap(hEdit, 2, 2));
+  ASSERT_TRUE(DevicePressKey(VK_END));
+  for (DWORD i = (DWORD)GetWindowTextLengthW(hEdit); i > dwCaret; --i) ASSERT_TRUE(DevicePressKey(VK_LEFT));
+  ASSERT_EQ(AppTab(hApp), nTab);
+  ASSERT_EQ(AppCaret(hApp), dwCaret);
+}
+
+struct SavedRestoreCase {
+  const char* pszName;  // the bookmark's name, typed in the save dialog
+  bool fClose;          // the program is closed before the restore, else left elsewhere
+  int nTab;             // the state saved
+  DWORD dwCaret;
+};
+
+// A bookmark saved through the tray menu brings fxapp back with the saved tab and caret: the
+// description's WM_CALL starts the closed program (once) or finds the running one, the main
+// window's script writes the tab it collected, and the edit gets its caret.
+TEST_F(AgentTest, SavedBookmarkRestoresTheProgramClosedOrLeftElsewhere) {
+  static const SavedRestoreCase cases[] = {
+      {"Closed", true, 2, 15},     // after "the quick brown"
+      {"Elsewhere", false, 1, 4},  // after "the "
+  };
+  WriteDatabase(true);
+  StartAgent();
+  int nSaved = 0;
+  for (const SavedRestoreCase& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    DeviceClearUiRecords();
+    HANDLE hProcess = NULL;
+    HWND hApp = StartApp(NULL, true, &hProcess);
+    ASSERT_NE(hApp, nullptr);
+    SetAppStateAsUser(hApp, c.nTab, c.dwCaret);
+
+    Choose({u"&Save BookMark"});
+    HWND hDlg = NULL;
+    ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }))
+        << (DeviceMessageBoxes().empty() ? "" : Narrow(DeviceMessageBoxes()[0].text));
+    WCHAR szText[128] = {0};
+    GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
+    EXPECT_EQ(Narrow(szText), "FxApp App");
+    GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, szText, 128);
+    EXPECT_EQ(Narrow(szText), "Fixture app");
+    std::u16string name(c.pszName, c.pszName + strlen(c.pszName));
+    ASSERT_TRUE(DeviceType(name.c_str()));
+    ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
+    ASSERT_TRUE(WaitWorkerIdle());
+    ++nSaved;
+
+    // The file holds the chain application -> main window (the tab collected by its script) ->
+    // tab page -> edit (its caret), with the descriptions' ordinals.
+    Node* pRoot = LoadTree(m_bookmarksPath.c_str(), u"R", NULL, TRUE);
+    ASSERT_NE(pRoot, nullptr);
+    Node* b = NodeNthChild(pRoot, nSaved - 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Narrow(b->pszName), "FxApp App");
+    EXPECT_EQ(Narrow(b->pszDisplayName), c.pszName);
+    EXPECT_EQ(b->nOrdinal, 2);
+    Node* m = b->pChild;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(Narrow(m->pszName), "FxApp");
+    ASSERT_NE(m->pValues, nullptr);
+    EXPECT_EQ(m->pValues[0], 1);
+    EXPECT_EQ(m->pValues[1], c.nTab);
+    Node* p = m->pChild;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Narrow(p->pszName), "#32770");
+    EXPECT_EQ(p->nOrdinal, 1);
+    Node* e = p->pChild;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(Narrow(e->pszName), "Edit");
+    EXPECT_TRUE(e->fHasValue);
+    EXPECT_EQ(e->lValue, (LONG_PTR)c.dwCaret);
+    NodeFree(pRoot);
+
+    DWORD dwOldProcess = 0;
+    GetWindowThreadProcessId(hApp, &dwOldProcess);
+    if (c.fClose) {
+      ASSERT_TRUE(CloseProgram(hApp, hProcess));
+      ASSERT_EQ(CountWindows(FX_APP_CLASS), 0);
+    } else {
+      // The user goes on elsewhere in the program, then to another program.
+      ASSERT_TRUE(DeviceTapTab(GetDlgItem(hApp, FX_APP_TAB), 0));
+      ASSERT_TRUE(DeviceTap(AppEdit(hApp), 2, 2));
+      ASSERT_TRUE(DevicePressKey(VK_HOME));
+      ASSERT_NE(ShowProgram(FX_LIST_PATH, FX_LIST_CLASS), nullptr);
+      ASSERT_EQ(AppTab(hApp), 0);
+      ASSERT_EQ(AppCaret(hApp), 0u);
+      ASSERT_NE(GetForegroundWindow(), hApp);
+    }
+
+    Choose({u"&More BookMarks...", u"&FxApp App", name});
+    ASSERT_TRUE(WaitWorkerIdle());
+    EXPECT_TRUE(DeviceMessageBoxes().empty()) << Narrow(DeviceMessageBoxes()[0].text);
+    ASSERT_EQ(CountWindows(FX_APP_CLASS), 1);  // started once, or found: never a second instance
+    HWND hNow = FindWindowW(FX_APP_CLASS, NULL);
+    DWORD dwNowProcess = 0;
+    GetWindowThreadProcessId(hNow, &dwNowProcess);
+    if (c.fClose)
+      EXPECT_NE(dwNowProcess, dwOldProcess);
+    else
+      EXPECT_EQ(hNow, hApp);
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == hNow; }));
+    EXPECT_TRUE(WaitFor([&] { return AppTab(hNow) == c.nTab && AppCaret(hNow) == c.dwCaret; }))
+        << "tab " << AppTab(hNow) << " caret " << AppCaret(hNow);
+    CloseHandle(hProcess);
+
+    // The program ends again before the next case.
+    PostMessageW(hNow, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([] { return CountWindows(FX_APP_CLASS) == 0; }));
+  }
+}
+
 // ---- Deleting ------------------------------------------------------------------------------------
 
 struct DeleteCase {
@@ -713,6 +878,118 @@ TEST_F(AgentTest, ExitWhileASaveRunsWaitsForItThenEnds) {
   EXPECT_EQ(WaitAgentExit(), 0);
   EXPECT_EQ(AgentIconCount(), 0);
   EXPECT_EQ(ReadDeviceFile(m_bookmarksPath), before);
+}
+
+// Where the worker waits inside a restore script when the user chooses Exit.
+enum ExitWait {
+  WAIT_PROGRAM_START,  // the WM_CALL poll for a program that shows its window only after 8 s
+  WAIT_CONTROL,        // the restore walk's wait for a control the program never makes
+  WAIT_APPLICATION,    // the walk's wait for an application window that no statement brings
+};
+
+struct ExitInScriptCase {
+  const char* pszWhere;
+  ExitWait nWait;
+};
+
+// The bookmark the exit cases restore ("S", a menu root item).
+void FillExitBookmark(Node* pRoot, ExitWait nWait) {
+  if (nWait == WAIT_APPLICATION) {
+    // "Lists" has no statement of its own: its window is never bound, and the value recorded at
+    // the top waits for it.
+    Node* b = AddBookmark(pRoot, u"Lists", u"S", 1, TRUE);
+    b->fHasValue = TRUE;
+    return;
+  }
+  // "FxApp Slow" -> FxApp (the tab collected: 2) -> the scroll bar it never makes, then the tab
+  // page -> edit (caret 4): the restore stops at the scroll bar when it cannot wait any longer.
+  Node* b = AddBookmark(pRoot, u"FxApp Slow", u"S", 3, TRUE);
+  Node* m = NodeCreateExtended(u"FxApp");
+  NodeAppendChild(b, m, FALSE);
+  m->pValues = (LONG*)HeapAlloc(GetProcessHeap(), 0, 2 * sizeof(LONG));
+  m->pValues[0] = 1;
+  m->pValues[1] = 2;
+  Node* sb = NodeCreateExtended(u"ScrollBar");
+  sb->nOrdinal = 2;
+  sb->fHasValue = TRUE;
+  NodeAppendChild(m, sb, FALSE);
+  Node* p = NodeCreateExtended(u"#32770");
+  p->nOrdinal = 1;
+  NodeAppendChild(m, p, FALSE);
+  Node* e = NodeCreateExtended(u"Edit");
+  e->fHasValue = TRUE;
+  e->lValue = 4;
+  NodeAppendChild(p, e, FALSE);
+}
+
+// Exit while the worker runs a restore script that waits. The clock runs in real time here, so
+// each wait (10 s) outlasts the exit: the agent tells the worker to give up, waits for it to
+// finish its request, and ends cleanly well before the wait's bound, without an error message,
+// without restoring anything after the exit, and without freeing a tree under the worker.
+TEST_F(AgentTest, ExitWhileARestoreScriptWaitsEndsTheWaitAndTheAgent) {
+  static const ExitInScriptCase cases[] = {
+      {"program slow to start", WAIT_PROGRAM_START},
+      {"control never comes", WAIT_CONTROL},
+      {"application never bound", WAIT_APPLICATION},
+  };
+  for (const ExitInScriptCase& c : cases) {
+    SCOPED_TRACE(c.pszWhere);
+    DeviceSetTimeScale(0.01);
+    WriteDatabase(true);
+    WriteBookmarks([&](Node* pRoot) { FillExitBookmark(pRoot, c.nWait); });
+    HANDLE hProcess = NULL;
+    HWND hApp = NULL;
+    if (c.nWait == WAIT_CONTROL) {
+      // The program runs on tab 1 with the caret at 0; another program is in front.
+      hApp = StartApp(NULL, true, &hProcess);
+      ASSERT_NE(hApp, nullptr);
+      SetAppStateAsUser(hApp, 1, 0);
+      ASSERT_NE(ShowProgram(FX_LIST_PATH, FX_LIST_CLASS), nullptr);
+    }
+    StartAgent();
+    DeviceClearUiRecords();
+
+    DeviceSetTimeScale(1.0);
+    Choose({u"S"});
+    // The worker is inside the script: the program started but not shown yet, or the tab
+    // written by the main window's script while the walk waits for the scroll bar.
+    ASSERT_TRUE(WaitFor([&] {
+      if (!g_fWorkerBusy) return false;
+      if (c.nWait == WAIT_APPLICATION) return true;
+      HWND hwnd = FindWindowW(FX_APP_CLASS, NULL);
+      if (!hwnd) return false;
+      hApp = hwnd;
+      return c.nWait == WAIT_CONTROL ? AppTab(hwnd) == 2 : !IsWindowVisible(hwnd);
+    }));
+    DeviceSettle(200);
+    ASSERT_TRUE(g_fWorkerBusy);
+    DWORD dwExitChosen = GetTickCount();
+    Choose({u"E&xit"});
+    EXPECT_EQ(WaitAgentExit(), 0);
+    DWORD dwElapsed = GetTickCount() - dwExitChosen;
+    EXPECT_EQ(AgentIconCount(), 0);
+    EXPECT_EQ(FindWindowW(u"Brenvik Ostrel", NULL), nullptr);
+    EXPECT_TRUE(DeviceMessageBoxes().empty()) << Narrow(DeviceMessageBoxes()[0].text);
+    // The wait gave up when the agent closed instead of running out its 10 s.
+    EXPECT_LT(dwElapsed, 5000u);
+    // Nothing was restored after the exit: the slow program is still coming up, and the caret of
+    // the edit after the scroll bar was never written.
+    if (hApp) {
+      EXPECT_EQ(AppCaret(hApp), 0u);
+      if (c.nWait == WAIT_PROGRAM_START) {
+        EXPECT_FALSE(IsWindowVisible(hApp));
+      }
+    }
+
+    DeviceSetTimeScale(0.01);
+    CloseHandle(m_hAgent);
+    m_hAgent = nullptr;
+    if (hApp) {
+      PostMessageW(hApp, WM_CLOSE, 0, 0);
+      ASSERT_TRUE(WaitFor([] { return CountWindows(FX_APP_CLASS) == 0; }));
+    }
+    if (hProcess) CloseHandle(hProcess);
+  }
 }
 
 // ---- Long names and help -------------------------------------------------------------------------
