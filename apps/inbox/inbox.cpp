@@ -204,6 +204,15 @@ static LRESULT OnCreate(HWND hwnd) {
   return 0;
 }
 
+// The records go with the window (also when the device ends the program without a return from
+// its message loop); the list lets go of them first.
+static void OnDestroy(void) {
+  SendMessageW(ListWindow(), LVM_DELETEALLITEMS, 0, 0);
+  InboxFreeAll();
+  s_hwndMain = NULL;
+  PostQuitMessage(0);
+}
+
 static LRESULT CALLBACK InboxMainWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_CREATE:
@@ -215,8 +224,7 @@ static LRESULT CALLBACK InboxMainWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LP
       SetFocus(ListWindow());
       return 0;
     case WM_DESTROY:
-      s_hwndMain = NULL;
-      PostQuitMessage(0);
+      OnDestroy();
       return 0;
   }
   return DefWindowProcW(hwnd, uMsg, wParam, lParam);
