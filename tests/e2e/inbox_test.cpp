@@ -116,7 +116,6 @@ TEST_F(WorldTest, InboxBookmarkFindsItsMessageByIdAfterTheOrderChanged) {
     int iBefore = SelectedIndex();
     Save(name.c_str());
 
-    std::string elsewhere;
     if (change.fClose) {
       ASSERT_TRUE(TourFind(INBOX_TOUR_BOOKMARK)->pfnClose(&error)) << error;
     } else {
