@@ -826,6 +826,51 @@ TEST_F(AgentTest, UpdateDatabaseReloadsAndKeepsRunning) {
   ASSERT_TRUE(WaitWorkerIdle());
 }
 
+// A description added to the database while the agent runs is used after "&Update database":
+// every *.amx file is read again, while the bookmarks in memory stay as they were.
+TEST_F(AgentTest, UpdateDatabaseReadsANewApplicationFileAndKeepsTheBookmarks) {
+  static const char kTabs[] =
+      "; fxtab, described after the agent started\n"
+      "0 \"Tabs App\" 5 1 0 0 1 0 0 0 0 0 0\n"
+      "1 \"FxTab\" 1 1 0 0 0 0 0 0 0 0 0\n";
+  WriteDatabase(true);
+  WriteBookmarks([](Node* pRoot) { AddBookmark(pRoot, u"fxlist App", u"L", -1, TRUE, FX_LIST_PATH); });
+  StartAgent();
+  ASSERT_TRUE(DeleteFileW(m_bookmarksPath.c_str()));
+  ASSERT_NE(ShowProgram(FX_TAB_PATH, FX_TAB_CLASS), nullptr);
+  // Before the update fxtab is unknown.
+  DeviceQueueMessageBoxAnswer(IDOK);
+  Choose({u"&Save BookMark"});
+  HWND hDlg = NULL;
+  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  WCHAR szText[128] = {0};
+  GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
+  EXPECT_EQ(Narrow(szText), "fxtab App");
+  EXPECT_EQ(DeviceMessageBoxes().size(), 1u);
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
+  ASSERT_TRUE(WaitWorkerIdle());
+
+  ASSERT_TRUE(WriteDeviceFile(Dev("tabs.amx"), DbBytes(kTabs)));
+  DeviceClearUiRecords();
+  Choose({u"&Update database"});
+  EXPECT_TRUE(AgentRunning());
+  EXPECT_TRUE(DeviceMessageBoxes().empty());
+  // The old bookmark is still offered although its file is gone.
+  ASSERT_EQ(DeviceMenus().size(), 1u);
+  EXPECT_NE(Flatten(DeviceMenus()[0].items).find("|L:1|"), std::string::npos) << Flatten(DeviceMenus()[0].items);
+
+  Choose({u"&Save BookMark"});
+  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  EXPECT_TRUE(DeviceMessageBoxes().empty()) << Narrow(DeviceMessageBoxes()[0].text);
+  GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
+  EXPECT_EQ(Narrow(szText), "Tabs App");
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
+  ASSERT_TRUE(WaitWorkerIdle());
+  // The file written now holds the kept bookmark and the new one of the described application.
+  EXPECT_EQ(DescribeBookmarks(m_bookmarksPath),
+            "fxlist App/L/-1/1/" + Narrow(std::u16string(FX_LIST_PATH)) + "|Tabs App/Fixture tabs/4/0/(null)");
+}
+
 TEST_F(AgentTest, UpdateDatabaseWithoutApplicationFilesReportsAndEnds) {
   WriteDatabase(true);
   StartAgent();
