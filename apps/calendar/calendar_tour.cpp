@@ -71,10 +71,31 @@ bool CalendarChecked(int id) {
   return hwnd && SendMessageW(hwnd, TB_ISBUTTONCHECKED, (WPARAM)id, 0) != 0;
 }
 
+bool CalendarBoxSelected(int i) {
+  DWORD adwBoxes[BOX_MAX];
+  HWND hwnd = CalendarBoxes();
+  int c = hwnd ? (int)SendMessageW(hwnd, BSM_GETSELECTION, BOX_MAX, (LPARAM)adwBoxes) : 0;
+  for (int k = 0; k < c; k++)
+    if ((int)adwBoxes[k] == i) return true;
+  return false;
+}
+
 // Boxes tapped at the place: Tuesday and Saturday 09-12, Wednesday 15-18, Sunday 12-15 of the
 // week of 9 March (seven days of three work-hour slots).
 const int kCalendarTourBoxes[] = {3, 8, 15, 19};
 
+int CalendarWeekIndex(void) {
+  HWND hwnd = CalendarItem(CALENDAR_IDC_WEEK);
+  return hwnd ? (int)SendMessageW(hwnd, CB_GETCURSEL, 0, 0) : -1;
+}
+
+// Taps the check button when it does not show the wanted state.
+bool CalendarSetCheck(int id, bool fChecked, std::string* pError) {
+  return CalendarChecked(id) == fChecked || CalendarTapButton(id, pError);
+}
+
+// From a fresh start (today's week) the user taps "Next week"; from anywhere else he chooses the
+// week in the picker. Then he taps the boxes that differ from the wanted selection.
 bool CalendarGoToPlace(std::string* pError) {
   HWND hwnd = CalendarMainWindow();
   if (!hwnd) hwnd = WorldStartProgram(CALENDAR_PATH, NULL, CALENDAR_CLASS);
@@ -82,11 +103,24 @@ bool CalendarGoToPlace(std::string* pError) {
     *pError = "the calendar did not start";
     return false;
   }
-  if (!CalendarTapTab(CALENDAR_TAB_WEEK, pError) || !CalendarTapButton(CALENDAR_IDM_WORKHOURS, pError) ||
-      !CalendarTapButton(CALENDAR_IDM_NEXTWEEK, pError) || !CalendarWaitGrid(7, 3, pError))
+  const int nWeek = CALENDAR_WEEKS_BEFORE + 1;
+  if (!CalendarTapTab(CALENDAR_TAB_WEEK, pError) || !CalendarSetCheck(CALENDAR_IDM_WORKHOURS, true, pError) ||
+      !CalendarSetCheck(CALENDAR_IDM_WEEKENDS, true, pError))
     return false;
-  for (int i : kCalendarTourBoxes)
-    if (!CalendarTapBox(i, pError)) return false;
+  if (CalendarWeekIndex() == nWeek - 1) {
+    if (!CalendarTapButton(CALENDAR_IDM_NEXTWEEK, pError)) return false;
+  } else if (CalendarWeekIndex() != nWeek &&
+             !DeviceChooseComboItem(CalendarItem(CALENDAR_IDC_WEEK), nWeek)) {
+    *pError = "the week could not be chosen";
+    return false;
+  }
+  if (!CalendarWaitGrid(7, 3, pError)) return false;
+  for (int i = 0; i < 7 * 3; i++) {
+    bool fWanted = false;
+    for (int k : kCalendarTourBoxes) fWanted |= k == i;
+    bool fSelected = CalendarBoxSelected(i);
+    if (fWanted != fSelected && !CalendarTapBox(i, pError)) return false;
+  }
   return true;
 }
 

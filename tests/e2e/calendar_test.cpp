@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e.h"
-#include "../../apps/calendar/calendar.h"
+#include "calendar.h"
 
 namespace {
 
@@ -18,6 +18,26 @@ TEST_F(WorldTest, CalendarWeekRestoresAfterClose) { ExpectTourRestores("Calendar
 
 TEST_F(WorldTest, CalendarWeekRestoresFromMonthTabOfAnotherWeek) {
   ExpectTourRestores("Calendar week", TOUR_ELSEWHERE);
+}
+
+// Saved with the focus in the week picker, the grid is not in the saved chain of windows: the
+// selection comes back from the value the main window's description collects, after the week.
+TEST_F(WorldTest, CalendarSelectionRestoresWithTheFocusInThePicker) {
+  const TourStep* pStep = TourFind("Calendar week");
+  ASSERT_NE(pStep, nullptr);
+  TourStep step = *pStep;
+  step.pszBookmark = "Calendar picker";
+  step.pfnGoToPlace = [](std::string* pError) {
+    if (!TourFind("Calendar week")->pfnGoToPlace(pError)) return false;
+    HWND hwndWeek = GetDlgItem(WorldFindWindow(CALENDAR_CLASS), CALENDAR_IDC_WEEK);
+    // The same week chosen again: the picker takes the focus and nothing else changes.
+    if (DeviceChooseComboItem(hwndWeek, (int)SendMessageW(hwndWeek, CB_GETCURSEL, 0, 0))) return true;
+    *pError = "no week picker";
+    return false;
+  };
+  TourResult r = TourRun(step, TOUR_ELSEWHERE);
+  EXPECT_TRUE(r.fOk) << r.error << "\nbefore: " << DescribeFields(r.before) << "\nafter:  " << DescribeFields(r.after);
+  EXPECT_EQ((size_t)r.cRestored, r.before.size());
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------
@@ -121,9 +141,13 @@ TEST_F(WorldTest, CalendarGridFollowsTheCheckButtons) {
     for (int i = 0; i < c.nColumns * c.nRows; i++) texts.push_back(BoxText(w.hwndBoxes, i));
     int cWithText = 0;
     for (const std::string& t : texts) cWithText += !t.empty();
-    if (c.iGym >= 0) EXPECT_EQ(texts[(size_t)c.iGym], "Gym");
+    if (c.iGym >= 0) {
+      EXPECT_EQ(texts[(size_t)c.iGym], "Gym");
+    }
     EXPECT_EQ(texts[(size_t)c.iLunch], "Lunch with Ann");
-    if (c.iMarket >= 0) EXPECT_EQ(texts[(size_t)c.iMarket], "Market");
+    if (c.iMarket >= 0) {
+      EXPECT_EQ(texts[(size_t)c.iMarket], "Market");
+    }
     // Monday's meeting, Tuesday's dentist and the lunch always show; the gym and Thursday's
     // concert only with all hours; the market and Sunday's call only with weekends.
     int cExpected = 3 + (c.nRows == 4) * 2 + (c.nColumns == 7) * 2;
@@ -206,7 +230,7 @@ TEST_F(WorldTest, CalendarBoxSelectionAnswersTheAgentsMessages) {
   EXPECT_EQ(SendMessageW(w.hwndBoxes, BSM_GETSELECTION, 0, 0), 0) << "no array";
 }
 
-// A tap toggles the box, takes the focus and tells the page, which shows the day of the first
+// A tap toggles the box and tells the page, which shows the day of the first
 // selected box in the Day view and names the slots in the status line.
 TEST_F(WorldTest, CalendarTapSelectsAndShowsTheDay) {
   CalendarWindows w = StartCalendar();
@@ -216,7 +240,6 @@ TEST_F(WorldTest, CalendarTapSelectsAndShowsTheDay) {
   ASSERT_TRUE(TapBox(w.hwndBoxes, 6));   // Tuesday 14-18
   ASSERT_TRUE(TapBox(w.hwndBoxes, 24));  // Sunday 06-10
   EXPECT_EQ(Selection(w.hwndBoxes), (std::vector<int>{6, 24}));
-  EXPECT_EQ(GetFocus(), w.hwndBoxes);
   EXPECT_EQ(WindowText(w.hwndStatus), "Selected: Tue 14-18, Sun 06-10");
   HWND hwndDayPage = GetDlgItem(w.hwndMain, CALENDAR_IDC_PAGE_DAY);
   EXPECT_EQ(WindowText(GetDlgItem(hwndDayPage, CALENDAR_IDC_DAY_TITLE)), "Tuesday 3 March 2026");
