@@ -118,6 +118,7 @@ static int CompareAppts(const void* a, const void* b) {
   const CalendarAppt* pb = (const CalendarAppt*)b;
   if (pa->nDay != pb->nDay) return pa->nDay < pb->nDay ? -1 : 1;
   if (pa->nMinute != pb->nMinute) return pa->nMinute < pb->nMinute ? -1 : 1;
+  if (pa->nOrder != pb->nOrder) return pa->nOrder < pb->nOrder ? -1 : 1;
   return 0;
 }
 
@@ -133,7 +134,9 @@ int CalendarLoadAppointments(CalendarAppt* pAppts, int cMax) {
     if (l == ERROR_NO_MORE_ITEMS) break;
     if (l != ERROR_SUCCESS || dwType != REG_SZ) continue;
     szData[cbData / sizeof(WCHAR)] = 0;
-    if (ParseAppt(szData, &pAppts[c])) c++;
+    if (!ParseAppt(szData, &pAppts[c])) continue;
+    pAppts[c].nOrder = _wtoi(szName);  // the values are named by their place
+    c++;
   }
   RegCloseKey(hKey);
   qsort(pAppts, (size_t)c, sizeof(CalendarAppt), CompareAppts);

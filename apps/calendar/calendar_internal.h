@@ -39,9 +39,11 @@ struct CalendarAppt {
   int nDay;                              // the day
   int nMinute;                           // start, minutes after midnight
   WCHAR szSubject[CALENDAR_SUBJECT_MAX]; // what it is
+  int nOrder;                            // place in the store: earlier entries first at one time
 };
 
-// Reads every appointment from the registry, ordered by day and start; the count (0 when the key
+// Reads every appointment from the registry, ordered by day, start and place in the store; the
+// count (0 when the key
 // is missing). At most cMax are read.
 int CalendarLoadAppointments(CalendarAppt* pAppts, int cMax);
 // Replaces the stored appointments with these. FALSE when the registry cannot be written.

@@ -12,34 +12,6 @@
 
 namespace {
 
-// ---- Bookmarks ----------------------------------------------------------------------------------
-
-TEST_F(WorldTest, CalendarWeekRestoresAfterClose) { ExpectTourRestores("Calendar week", TOUR_CLOSE); }
-
-TEST_F(WorldTest, CalendarWeekRestoresFromMonthTabOfAnotherWeek) {
-  ExpectTourRestores("Calendar week", TOUR_ELSEWHERE);
-}
-
-// Saved with the focus in the week picker, the grid is not in the saved chain of windows: the
-// selection comes back from the value the main window's description collects, after the week.
-TEST_F(WorldTest, CalendarSelectionRestoresWithTheFocusInThePicker) {
-  const TourStep* pStep = TourFind("Calendar week");
-  ASSERT_NE(pStep, nullptr);
-  TourStep step = *pStep;
-  step.pszBookmark = "Calendar picker";
-  step.pfnGoToPlace = [](std::string* pError) {
-    if (!TourFind("Calendar week")->pfnGoToPlace(pError)) return false;
-    HWND hwndWeek = GetDlgItem(WorldFindWindow(CALENDAR_CLASS), CALENDAR_IDC_WEEK);
-    // The same week chosen again: the picker takes the focus and nothing else changes.
-    if (DeviceChooseComboItem(hwndWeek, (int)SendMessageW(hwndWeek, CB_GETCURSEL, 0, 0))) return true;
-    *pError = "no week picker";
-    return false;
-  };
-  TourResult r = TourRun(step, TOUR_ELSEWHERE);
-  EXPECT_TRUE(r.fOk) << r.error << "\nbefore: " << DescribeFields(r.before) << "\nafter:  " << DescribeFields(r.after);
-  EXPECT_EQ((size_t)r.cRestored, r.before.size());
-}
-
 // ---- Helpers ------------------------------------------------------------------------------------
 
 std::string Narrow(const WCHAR* psz) {
@@ -106,6 +78,80 @@ std::string ListText(HWND hwndList, int i, int iSubItem) {
   item.cchTextMax = MAX_PATH;
   SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&item);
   return Narrow(sz);
+}
+
+// ---- Bookmarks ----------------------------------------------------------------------------------
+
+TEST_F(WorldTest, CalendarWeekRestoresAfterClose) { ExpectTourRestores("Calendar week", TOUR_CLOSE); }
+
+TEST_F(WorldTest, CalendarWeekRestoresFromMonthTabOfAnotherWeek) {
+  ExpectTourRestores("Calendar week", TOUR_ELSEWHERE);
+}
+
+// Saved with the focus in the week picker, the grid is not in the saved chain of windows: the
+// selection comes back from the value the main window's description collects, after the week.
+TEST_F(WorldTest, CalendarSelectionRestoresWithTheFocusInThePicker) {
+  const TourStep* pStep = TourFind("Calendar week");
+  ASSERT_NE(pStep, nullptr);
+  TourStep step = *pStep;
+  step.pszBookmark = "Calendar picker";
+  step.pfnGoToPlace = [](std::string* pError) {
+    if (!TourFind("Calendar week")->pfnGoToPlace(pError)) return false;
+    HWND hwndWeek = GetDlgItem(WorldFindWindow(CALENDAR_CLASS), CALENDAR_IDC_WEEK);
+    // The same week chosen again: the picker takes the focus and nothing else changes.
+    if (DeviceChooseComboItem(hwndWeek, (int)SendMessageW(hwndWeek, CB_GETCURSEL, 0, 0))) return true;
+    *pError = "no week picker";
+    return false;
+  };
+  TourResult r = TourRun(step, TOUR_ELSEWHERE);
+  EXPECT_TRUE(r.fOk) << r.error << "\nbefore: " << DescribeFields(r.before) << "\nafter:  " << DescribeFields(r.after);
+  EXPECT_EQ((size_t)r.cRestored, r.before.size());
+}
+
+// Saved while the new-appointment dialog is open with a subject typed: restoring a closed
+// calendar brings back the week and the slots, opens the dialog again and writes the subject back.
+HWND NewDialog() { return WorldFindWindow(u"#32770", u"New appointment"); }
+
+TEST_F(WorldTest, CalendarNewAppointmentDialogRestoresWithItsSubject) {
+  const TourStep* pStep = TourFind("Calendar week");
+  ASSERT_NE(pStep, nullptr);
+  TourStep step = *pStep;
+  step.pszBookmark = "Calendar new";
+  step.pfnGoToPlace = [](std::string* pError) {
+    if (!TourFind("Calendar week")->pfnGoToPlace(pError)) return false;
+    HWND hwndToolbar = GetDlgItem(WorldFindWindow(CALENDAR_CLASS), CALENDAR_IDC_TOOLBAR);
+    if (DeviceTapToolbarButton(hwndToolbar, CALENDAR_IDM_NEW) && NewDialog() && DeviceType(u"Piano")) return true;
+    *pError = "the new-appointment dialog did not open";
+    return false;
+  };
+  step.pfnRead = []() {
+    TourFields fields = TourFind("Calendar week")->pfnRead();
+    HWND hDlg = NewDialog();
+    fields.push_back({"dialog", hDlg ? "New appointment" : ""});
+    WCHAR sz[64] = {0};
+    if (hDlg) GetDlgItemTextW(hDlg, CALENDAR_IDC_NEW_SUBJECT, sz, 64);
+    fields.push_back({"subject", Narrow(sz)});
+    return fields;
+  };
+  step.pfnClose = [](std::string* pError) {
+    HWND hDlg = NewDialog();
+    if (hDlg && DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)) && WorldWaitFor([&] { return !IsWindow(hDlg); }) &&
+        WorldCloseWindow(WorldFindWindow(CALENDAR_CLASS)))
+      return true;
+    *pError = "the calendar did not close";
+    return false;
+  };
+  TourResult r = TourRun(step, TOUR_CLOSE);
+  EXPECT_TRUE(r.fOk) << r.error << "\nbefore: " << DescribeFields(r.before) << "\nafter:  " << DescribeFields(r.after)
+                     << "\nscreen after restore:\n" << r.screenAfter;
+  EXPECT_EQ((size_t)r.cRestored, r.before.size());
+  ASSERT_NE(NewDialog(), nullptr);
+  // The restored dialog works: OK stores the subject in the four slots.
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(NewDialog(), IDOK)));
+  HWND hwndBoxes = GetDlgItem(GetDlgItem(WorldFindWindow(CALENDAR_CLASS), CALENDAR_IDC_PAGE_WEEK), CALENDAR_IDC_BOXES);
+  ASSERT_TRUE(WorldWaitFor([&] { return NewDialog() == NULL; }));
+  EXPECT_EQ(BoxText(hwndBoxes, 19), "Piano");
+  EXPECT_EQ(BoxText(hwndBoxes, 3), "Project review, Piano");
 }
 
 // ---- The week grid ----------------------------------------------------------------------------------
