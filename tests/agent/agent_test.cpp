@@ -665,7 +665,7 @@ TEST_F(AgentTest, SavedBookmarkRestoresTheProgramClosedOrLeftElsewhere) {
     HANDLE hProcess = NULL;
     HWND hApp = StartApp(NULL, true, &hProcess);
     ASSERT_NE(hApp, nullptr);
-    SetAppStateAsUser(hApp, c.nTab, c.dwCaret);
+    ASSERT_NO_FATAL_FAILURE(SetAppStateAsUser(hApp, c.nTab, c.dwCaret));
 
     Choose({u"&Save BookMark"});
     HWND hDlg = NULL;
@@ -988,7 +988,7 @@ TEST_F(AgentTest, ExitWhileARestoreScriptWaitsEndsTheWaitAndTheAgent) {
       // The program runs on tab 1 with the caret at 0; another program is in front.
       hApp = StartApp(NULL, true, &hProcess);
       ASSERT_NE(hApp, nullptr);
-      SetAppStateAsUser(hApp, 1, 0);
+      ASSERT_NO_FATAL_FAILURE(SetAppStateAsUser(hApp, 1, 0));
       ASSERT_NE(ShowProgram(FX_LIST_PATH, FX_LIST_CLASS), nullptr);
     }
     StartAgent();
@@ -1010,13 +1010,14 @@ TEST_F(AgentTest, ExitWhileARestoreScriptWaitsEndsTheWaitAndTheAgent) {
     ASSERT_TRUE(g_fWorkerBusy);
     DWORD dwExitChosen = GetTickCount();
     Choose({u"E&xit"});
-    EXPECT_EQ(WaitAgentExit(), 0);
+    int nExitCode = WaitAgentExit();
     DWORD dwElapsed = GetTickCount() - dwExitChosen;
+    // The wait gave up when the agent closed instead of running out its 10 s.
+    EXPECT_LT(dwElapsed, 5000u);
+    ASSERT_EQ(nExitCode, 0);
     EXPECT_EQ(AgentIconCount(), 0);
     EXPECT_EQ(FindWindowW(u"Brenvik Ostrel", NULL), nullptr);
     EXPECT_TRUE(DeviceMessageBoxes().empty()) << Narrow(DeviceMessageBoxes()[0].text);
-    // The wait gave up when the agent closed instead of running out its 10 s.
-    EXPECT_LT(dwElapsed, 5000u);
     // Nothing was restored after the exit: the slow program is still coming up, and the caret of
     // the edit after the scroll bar was never written.
     if (hApp) {
