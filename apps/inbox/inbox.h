@@ -9,7 +9,7 @@
 // ---- Program, files and registry -------------------------------------------------------------
 
 #define INBOX_PATH TEXT("\\Windows\\inbox.exe")
-#define INBOX_MAIL_DIR TEXT("\\My Documents\\Mail")  // one sub-folder per mail folder
+#define INBOX_MAIL_DIR TEXT("\\Windows\\Mail")  // the message store: one sub-folder per mail folder
 #define INBOX_MESSAGE_EXT TEXT(".eml")               // one message per file
 #define INBOX_REG_KEY TEXT("Software\\Ostrel Samples\\Inbox")  // under HKEY_CURRENT_USER
 #define INBOX_REG_SORT TEXT("SortBy")                // DWORD: INBOX_SORT_*

@@ -28,9 +28,9 @@ void InboxMessagePath(int nFolder, int nObjectId, LPWSTR pszPath) {
   wsprintfW(pszPath, TEXT("%s\\m%d%s"), szFolder, nObjectId, INBOX_MESSAGE_EXT);
 }
 
-// Creates the mail folder and its sub-folders (those that exist are left alone).
+// Creates the message store and its sub-folders (those that exist are left alone).
 static void MakeFolders(void) {
-  CreateDirectoryW(TEXT("\\My Documents"), NULL);
+  CreateDirectoryW(TEXT("\\Windows"), NULL);
   CreateDirectoryW(INBOX_MAIL_DIR, NULL);
   for (int i = 0; i < INBOX_FOLDER_COUNT; i++) {
     WCHAR szFolder[MAX_PATH];
