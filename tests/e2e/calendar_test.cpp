@@ -9,6 +9,7 @@
 
 #include "e2e.h"
 #include "calendar.h"
+#include "shell.h"
 
 namespace {
 
@@ -152,6 +153,33 @@ TEST_F(WorldTest, CalendarNewAppointmentDialogRestoresWithItsSubject) {
   ASSERT_TRUE(WorldWaitFor([&] { return NewDialog() == NULL; }));
   EXPECT_EQ(BoxText(hwndBoxes, 19), "Piano");
   EXPECT_EQ(BoxText(hwndBoxes, 3), "Project review, Piano");
+}
+
+// ---- Start --------------------------------------------------------------------------------------
+
+// The seed puts the calendar into the Start menu; it opens on the Day tab with today (Wednesday
+// 4 March 2026) and its appointments, weekends shown, all hours.
+TEST_F(WorldTest, CalendarStartsFromTheStartMenuOnToday) {
+  HWND hTaskbar = WorldFindWindow(SHELL_TASKBAR_CLASS);
+  ASSERT_NE(hTaskbar, nullptr);
+  DeviceQueueMenuChoice({u"Calendar"});
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hTaskbar, SHELL_START_ID)));
+  ASSERT_TRUE(WorldWaitFor([] { return WorldFindWindow(CALENDAR_CLASS) != NULL; }));
+  HWND hwndMain = WorldFindWindow(CALENDAR_CLASS);
+  EXPECT_EQ(GetForegroundWindow(), hwndMain);
+  EXPECT_EQ(SendMessageW(GetDlgItem(hwndMain, CALENDAR_IDC_TABS), TCM_GETCURSEL, 0, 0), CALENDAR_TAB_DAY);
+  HWND hwndDayPage = GetDlgItem(hwndMain, CALENDAR_IDC_PAGE_DAY);
+  EXPECT_TRUE(IsWindowVisible(hwndDayPage));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwndMain, CALENDAR_IDC_PAGE_WEEK)));
+  EXPECT_EQ(WindowText(GetDlgItem(hwndDayPage, CALENDAR_IDC_DAY_TITLE)), "Wednesday 4 March 2026");
+  HWND hwndList = GetDlgItem(hwndDayPage, CALENDAR_IDC_DAY_LIST);
+  ASSERT_EQ(SendMessageW(hwndList, LVM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(ListText(hwndList, 0, 0) + " " + ListText(hwndList, 0, 1), "08:00 Gym");
+  EXPECT_EQ(ListText(hwndList, 1, 0) + " " + ListText(hwndList, 1, 1), "12:30 Lunch with Ann");
+  HWND hwndToolbar = GetDlgItem(hwndMain, CALENDAR_IDC_TOOLBAR);
+  EXPECT_TRUE(SendMessageW(hwndToolbar, TB_ISBUTTONCHECKED, CALENDAR_IDM_WEEKENDS, 0));
+  EXPECT_FALSE(SendMessageW(hwndToolbar, TB_ISBUTTONCHECKED, CALENDAR_IDM_WORKHOURS, 0));
+  EXPECT_EQ(WindowText(GetDlgItem(hwndMain, CALENDAR_IDC_WEEK)), "Week 10, 2 Mar 2026");
 }
 
 // ---- The week grid ----------------------------------------------------------------------------------
