@@ -101,6 +101,19 @@ std::string Title(HWND hwnd) {
   return Narrow(sz);
 }
 
+// The folders in a device folder, in name order (other programs seed folders of their own there).
+std::vector<std::string> DeviceSubfolders(const std::u16string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((folder + u"\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names.push_back(Narrow(fd.cFileName));
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return names;
+}
+
 bool WriteDeviceText(LPCWSTR pszPath, const std::string& text) {
   HANDLE h = CreateFileW(pszPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -150,7 +163,10 @@ TEST_F(WorldTest, FilesShowsTheDeviceFoldersAndFiles) {
   HTREEITEM hRoot = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
   HTREEITEM hDocs = TreeChild(hwndTree, hRoot, u"My Documents");
   ASSERT_NE(hDocs, nullptr);
-  EXPECT_EQ(TreeChildren(hwndTree, hDocs), (std::vector<std::string>{"Photos", "Travel", "Work"}));
+  std::vector<std::string> docs = TreeChildren(hwndTree, hDocs);
+  EXPECT_EQ(docs, DeviceSubfolders(u"\\My Documents"));
+  for (const char* pszSeeded : {"Photos", "Travel", "Work"})
+    EXPECT_NE(std::find(docs.begin(), docs.end(), pszSeeded), docs.end()) << pszSeeded;
   HTREEITEM hPhotos = TreeChild(hwndTree, hDocs, u"Photos");
   HTREEITEM hHoliday = TreeChild(hwndTree, hPhotos, u"Holiday 2026");
   EXPECT_EQ(TreeChildren(hwndTree, hHoliday), (std::vector<std::string>{"Day trips"}));
