@@ -10,6 +10,7 @@
 
 #include "e2e.h"
 #include "files.h"
+#include "notes.h"
 #include "shell.h"
 
 namespace {
@@ -345,6 +346,24 @@ TEST_F(WorldTest, FilesOpeningAFileStartsTheProgramOfItsAssociation) {
   EXPECT_EQ(Narrow(boxes[0].text), "There is no program associated with Beach.jpg.");
   EXPECT_EQ(ProbeRuns().size(), cRuns);
   EXPECT_TRUE(WorldCloseWindow(hwnd));
+}
+
+// With the seeded association, Enter on a text file opens it in Notes.
+TEST_F(WorldTest, FilesOpensATextFileInNotes) {
+  const TourStep* pStep = TourFind("Files Tallinn");
+  ASSERT_NE(pStep, nullptr);
+  std::string error;
+  ASSERT_TRUE(pStep->pfnGoToPlace(&error)) << error;
+  ASSERT_TRUE(DevicePressKey(VK_RETURN));
+  ASSERT_TRUE(WorldWaitFor([] {
+    HWND h = WorldFindWindow(NOTES_CLASS);
+    return h && GetForegroundWindow() == h;
+  }));
+  HWND hwndNotes = WorldFindWindow(NOTES_CLASS);
+  EXPECT_EQ(Title(hwndNotes), "Notes - Tallinn");
+  WCHAR sz[256] = u"";
+  GetWindowTextW(GetDlgItem(hwndNotes, IDC_NOTES_EDIT), sz, 256);
+  EXPECT_EQ(Narrow(sz), "Town wall and the harbour.\r\n");
 }
 
 }  // namespace
