@@ -104,11 +104,20 @@ void TasksMainTaskSaved(const TasksRecord* pTask) {
   else TasksShowRow(iItem, pTask);
 }
 
+// The main window comes to the front again once a closed form is gone (when no other form was
+// opened meanwhile).
+#define TASKS_WM_FORMGONE (WM_APP + 1)
+
 void TasksMainFormClosed(HWND hwndForm) {
   if (hwndForm != s_hwndTasksForm) return;
   s_hwndTasksForm = NULL;
   if (!IsWindow(s_hwndTasksMain)) return;
   EnableWindow(s_hwndTasksMain, TRUE);
+  PostMessageW(s_hwndTasksMain, TASKS_WM_FORMGONE, 0, 0);
+}
+
+static void TasksOnFormGone(void) {
+  if (s_hwndTasksForm) return;
   SetForegroundWindow(s_hwndTasksMain);
   SetFocus(s_hwndTasksList);
 }
@@ -236,6 +245,9 @@ static LRESULT CALLBACK TasksMainWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LP
       return TasksOnCreate(hwnd);
     case WM_COMMAND:
       TasksOnCommand(wParam);
+      return 0;
+    case TASKS_WM_FORMGONE:
+      TasksOnFormGone();
       return 0;
     case WM_SETFOCUS:
       SetFocus(s_hwndTasksList);

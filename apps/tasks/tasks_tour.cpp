@@ -1,5 +1,7 @@
-// The Tasks program's bookmark tour: a task's form scrolled down and to the right, with other
-// entries chosen in its two drop-down lists and the caret in a field. Everything is done as the
+// The Tasks program's bookmark tours: a task's form scrolled down and to the right, with other
+// entries chosen in its two drop-down lists and the caret in a field; and a form scrolled to the
+// end of its page at its left edge, where a restore's nudge of one position and back must not
+// leave the form a position off. Everything is done as the
 // user does it (taps on the list, the buttons, the form's scroll bar arrows, the drop-down lists
 // and the field); the place is read from the windows.
 #include <string>
@@ -11,6 +13,7 @@
 namespace {
 
 const char kDentistBookmark[] = "Dentist task form";
+const char kTyresBookmark[] = "Tyres task form end";
 const int kScrollDown = 5;   // taps on the form's down arrow
 const int kScrollRight = 3;  // taps on the form's right arrow
 const int kCaretChars = 4;   // the tap in the Due field puts the caret after "Fri "
@@ -123,6 +126,32 @@ bool DentistGoToPlace(std::string* pError) {
   return true;
 }
 
+// The tyres task's form paged down to the end of its page (two taps on the vertical bar's track),
+// left edge, caret in the Place field after "Ring ".
+bool TyresGoToPlace(std::string* pError) {
+  HWND hwndMain = TasksStartAtList(pError);
+  if (!hwndMain) return false;
+  HWND hwndForm = TasksOpenForm(hwndMain, TASKS_SEED_TYRES, pError);
+  if (!hwndForm) return false;
+  RECT rc;
+  GetClientRect(hwndForm, &rc);
+  for (int i = 0; i < 2; i++) DeviceTap(hwndForm, rc.right + 6, rc.bottom - 30);
+  SCROLLINFO si = {};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  GetScrollInfo(hwndForm, SB_VERT, &si);
+  if (si.nPos != si.nMax - (int)si.nPage + 1 || GetScrollPos(hwndForm, SB_HORZ) != 0) {
+    *pError = "the form did not page down to its end";
+    return false;
+  }
+  DeviceTap(GetDlgItem(hwndForm, IDC_TASKS_PLACE), 5 * kCharWidth + 2, 5);
+  if ((int)SendMessageW(hwndForm, TASKS_FM_FOCUSFIELD, 0, 0) != IDC_TASKS_PLACE) {
+    *pError = "the tap did not put the caret into the Place field";
+    return false;
+  }
+  return true;
+}
+
 // What the field is called on the form.
 std::string FieldName(int nId) {
   static const struct {
@@ -170,6 +199,7 @@ TourFields TasksReadForm(void) {
   fields.push_back({"vertical scroll position", hwndForm ? std::to_string(GetScrollPos(hwndForm, SB_VERT)) : ""});
   fields.push_back({"horizontal scroll position", hwndForm ? std::to_string(GetScrollPos(hwndForm, SB_HORZ)) : ""});
   fields.push_back({"Due field at", hwndForm ? FieldAt(hwndForm, IDC_TASKS_DUE) : ""});
+  fields.push_back({"Place field at", hwndForm ? FieldAt(hwndForm, IDC_TASKS_PLACE) : ""});
   fields.push_back({"priority", hwndForm ? WindowText(GetDlgItem(hwndForm, IDC_TASKS_PRIORITY)) : ""});
   fields.push_back({"category", hwndForm ? WindowText(GetDlgItem(hwndForm, IDC_TASKS_CATEGORY)) : ""});
   int nFocus = hwndForm ? (int)SendMessageW(hwndForm, TASKS_FM_FOCUSFIELD, 0, 0) : 0;
@@ -181,7 +211,7 @@ TourFields TasksReadForm(void) {
 }
 
 // Elsewhere: the form closed without saving, another task's form opened (at its top).
-bool DentistGoElsewhere(std::string* pError) {
+bool TasksGoElsewhere(std::string* pError) {
   HWND hwndMain = TasksStartAtList(pError);
   return hwndMain && TasksOpenForm(hwndMain, TASKS_SEED_REPORT, pError) != NULL;
 }
@@ -200,6 +230,11 @@ const bool s_fDentistStep = TourRegister({800, "Tasks",
                                           "the dentist task's form scrolled down and right, "
                                           "priority High, category Errands, caret in Due after 'Fri '",
                                           kDentistBookmark, false, NULL, DentistGoToPlace, TasksReadForm,
-                                          DentistGoElsewhere, TasksClose});
+                                          TasksGoElsewhere, TasksClose});
+const bool s_fTyresStep = TourRegister({801, "Tasks",
+                                        "the tyres task's form paged down to its end at the left edge, "
+                                        "caret in Place after 'Ring '",
+                                        kTyresBookmark, false, NULL, TyresGoToPlace, TasksReadForm,
+                                        TasksGoElsewhere, TasksClose});
 
 }  // namespace

@@ -2,6 +2,8 @@
 // closed program and from another task's form, and the program's own behaviour (the form scrolls
 // its fields with its own scroll bars; a form edited and OK'd is stored and shows again, closing
 // the form drops the changes).
+#include <string.h>
+
 #include <string>
 
 #include "e2e.h"
@@ -31,7 +33,11 @@ std::string StoredText(int nId, LPCWSTR pszValue) {
   LONG lResult = RegQueryValueExW(hKey, pszValue, NULL, &dwType, (LPBYTE)sz, &cb);
   RegCloseKey(hKey);
   if (lResult != ERROR_SUCCESS) return "(no value)";
-  if (dwType == REG_DWORD) return std::to_string(*(DWORD*)sz);
+  if (dwType == REG_DWORD) {
+    DWORD dw = 0;
+    memcpy(&dw, sz, sizeof(dw));
+    return std::to_string(dw);
+  }
   return Narrow(sz);
 }
 
@@ -94,6 +100,15 @@ TEST_F(WorldTest, TasksScrolledFormRestoresOverAnotherTasksForm) {
   ExpectTourRestores("Dentist task form", TOUR_ELSEWHERE);
 }
 
+// At the end of the page and the left edge, where one position more is out of range.
+TEST_F(WorldTest, TasksFormAtItsEndRestoresAfterTheProgramClosed) {
+  ExpectTourRestores("Tyres task form end", TOUR_CLOSE);
+}
+
+TEST_F(WorldTest, TasksFormAtItsEndRestoresOverAnotherTasksForm) {
+  ExpectTourRestores("Tyres task form end", TOUR_ELSEWHERE);
+}
+
 // ---- The program -----------------------------------------------------------------------------------
 
 // The form is larger than the screen in both directions: its bars have real ranges, every tap on
@@ -130,7 +145,9 @@ TEST_F(WorldTest, TasksFormScrollsItsFieldsWithItsOwnBars) {
     int nHorz, nVert;         // the positions afterwards
   };
   const int cx = rcClient.right, cy = rcClient.bottom;
-  SCROLLINFO siVert = {sizeof(SCROLLINFO), SIF_ALL};
+  SCROLLINFO siVert = {};
+  siVert.cbSize = sizeof(siVert);
+  siVert.fMask = SIF_ALL;
   GetScrollInfo(hwndForm, SB_VERT, &siVert);
   const int nPage = (int)siVert.nPage, nVertMax = siVert.nMax - nPage + 1;
   const Tap aTaps[] = {
