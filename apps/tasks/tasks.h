@@ -47,8 +47,8 @@
 // Each scroll position of the form moves its fields by this many pixels, in both directions.
 #define TASKS_SCROLL_UNIT 10
 
-// Asked of a form (SendMessageW, no parameters): the identifier of its field that has the focus,
-// 0 when the focus is elsewhere.
+// Asked of the main window or a form (SendMessageW, no parameters): the identifier of its control
+// (a form: its field) that has the focus, 0 when the focus is elsewhere.
 #define TASKS_FM_FOCUSFIELD (WM_APP + 0x40)
 
 #endif

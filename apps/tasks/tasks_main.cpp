@@ -249,6 +249,10 @@ static LRESULT CALLBACK TasksMainWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LP
     case TASKS_WM_FORMGONE:
       TasksOnFormGone();
       return 0;
+    case TASKS_FM_FOCUSFIELD: {
+      HWND hwndFocus = GetFocus();
+      return hwndFocus && IsChild(hwnd, hwndFocus) ? GetDlgCtrlID(hwndFocus) : 0;
+    }
     case WM_SETFOCUS:
       SetFocus(s_hwndTasksList);
       return 0;

@@ -1,7 +1,7 @@
 // The Tasks program's bookmark tours: a task's form scrolled down and to the right, with other
-// entries chosen in its two drop-down lists and the caret in a field; and a form scrolled to the
-// end of its page at its left edge, where a restore's nudge of one position and back must not
-// leave the form a position off. Everything is done as the
+// entries chosen in its two drop-down lists and the caret in a field; a form scrolled to the end
+// of its page at its left edge, where a restore's nudge of one position and back must not leave
+// the form a position off; and a task selected in the list. Everything is done as the
 // user does it (taps on the list, the buttons, the form's scroll bar arrows, the drop-down lists
 // and the field); the place is read from the windows.
 #include <string>
@@ -152,6 +152,54 @@ bool TyresGoToPlace(std::string* pError) {
   return true;
 }
 
+// The list with the report task tapped (selected, focused, the list has the focus).
+bool ReportGoToPlace(std::string* pError) {
+  HWND hwndMain = TasksStartAtList(pError);
+  if (!hwndMain) return false;
+  HWND hwndList = GetDlgItem(hwndMain, IDC_TASKS_LIST);
+  int iRow = TasksRowOf(hwndList, TASKS_SEED_REPORT);
+  if (iRow < 0 || !DeviceTapListItem(hwndList, iRow)) {
+    *pError = "no row shows the report task";
+    return false;
+  }
+  if ((int)SendMessageW(hwndMain, TASKS_FM_FOCUSFIELD, 0, 0) != IDC_TASKS_LIST) {
+    *pError = "the tap did not give the list the focus";
+    return false;
+  }
+  return true;
+}
+
+// Elsewhere from the list: the dentist task's form is open (and the list disabled behind it).
+bool ReportGoElsewhere(std::string* pError) {
+  HWND hwndMain = TasksStartAtList(pError);
+  return hwndMain && TasksOpenForm(hwndMain, TASKS_SEED_DENTIST, pError) != NULL;
+}
+
+// The text of the first row that has the state (LVNI_SELECTED, LVNI_FOCUSED).
+std::string RowWith(HWND hwndList, UINT uState) {
+  int iRow = hwndList ? (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, uState) : -1;
+  WCHAR sz[256] = {0};
+  LVITEMW item = {};
+  item.pszText = sz;
+  item.cchTextMax = 256;
+  if (iRow >= 0) SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)iRow, (LPARAM)&item);
+  return Narrow(sz);
+}
+
+TourFields TasksReadList(void) {
+  HWND hwndMain = TasksMainWindow();
+  HWND hwndList = hwndMain ? GetDlgItem(hwndMain, IDC_TASKS_LIST) : NULL;
+  int nFocus = hwndMain ? (int)SendMessageW(hwndMain, TASKS_FM_FOCUSFIELD, 0, 0) : 0;
+  TourFields fields;
+  fields.push_back({"selected task", RowWith(hwndList, LVNI_SELECTED)});
+  fields.push_back({"focused task", RowWith(hwndList, LVNI_FOCUSED)});
+  fields.push_back({"list in front", hwndMain && GetForegroundWindow() == hwndMain ? "yes" : "no"});
+  fields.push_back({"list enabled", hwndMain && IsWindowEnabled(hwndMain) ? "yes" : "no"});
+  fields.push_back({"open form", WindowText(TasksForm())});
+  fields.push_back({"control with the focus", nFocus == IDC_TASKS_LIST ? "task list" : std::to_string(nFocus)});
+  return fields;
+}
+
 // What the field is called on the form.
 std::string FieldName(int nId) {
   static const struct {
@@ -231,6 +279,9 @@ const bool s_fDentistStep = TourRegister({800, "Tasks",
                                           "priority High, category Errands, caret in Due after 'Fri '",
                                           kDentistBookmark, false, NULL, DentistGoToPlace, TasksReadForm,
                                           TasksGoElsewhere, TasksClose});
+const bool s_fReportStep = TourRegister({802, "Tasks", "the report task selected in the list, the list with the focus",
+                                         "Report task in the list", false, NULL, ReportGoToPlace, TasksReadList,
+                                         ReportGoElsewhere, TasksClose});
 const bool s_fTyresStep = TourRegister({801, "Tasks",
                                         "the tyres task's form paged down to its end at the left edge, "
                                         "caret in Place after 'Ring '",

@@ -109,6 +109,15 @@ TEST_F(WorldTest, TasksFormAtItsEndRestoresOverAnotherTasksForm) {
   ExpectTourRestores("Tyres task form end", TOUR_ELSEWHERE);
 }
 
+// The list with a task selected: restoring over another task's open form closes that form.
+TEST_F(WorldTest, TasksSelectedTaskRestoresAfterTheProgramClosed) {
+  ExpectTourRestores("Report task in the list", TOUR_CLOSE);
+}
+
+TEST_F(WorldTest, TasksSelectedTaskRestoresOverAnotherTasksForm) {
+  ExpectTourRestores("Report task in the list", TOUR_ELSEWHERE);
+}
+
 // ---- The program -----------------------------------------------------------------------------------
 
 // The form is larger than the screen in both directions: its bars have real ranges, every tap on
