@@ -1,7 +1,9 @@
 // Contacts on the world device: its bookmarks (a card on its Work tab with the caret in a field,
 // from a closed program and from another place in it; the refusal of a card never saved), what
 // restoring does to a card left open, and the program's own store.
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "contacts.h"
 #include "e2e.h"
