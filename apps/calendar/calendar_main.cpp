@@ -7,25 +7,27 @@
 
 namespace {
 
-const int kMainCx = 640;           // pixels of the main window
+const int kMainCx = 640;           // pixels of the main window: the screen above the taskbar
 const int kMainCy = 214;
-const int kToolbarCy = 26;
-const int kRowCy = 20;             // week picker and tab row
-const int kStatusCy = 16;
+const int kToolbarCy = 26;         // pixels of the toolbar
+const int kRowCy = 20;             // pixels of the row of the week picker and the tabs
+const int kStatusCy = 16;          // pixels of the status line
 const UINT_PTR kFillTimer = 1;     // fills the week grid once the week's appointments are read
-const WORD kDayColumnCx = 120;
+const int kListColumnCx = 120;     // pixels of a list column
 
+// The running calendar (one per device: a second start activates the first).
 struct CalendarState {
-  HINSTANCE hInstance;
-  HWND hwndMain, hwndToolbar, hwndWeek, hwndTabs, hwndStatus;
-  HWND ahwndPage[CALENDAR_TAB_COUNT];
-  HWND hwndBoxes;
+  HINSTANCE hInstance;                 // the program's instance (resources)
+  HWND hwndMain;                       // main window
+  HWND hwndToolbar, hwndWeek, hwndTabs, hwndStatus;  // its controls
+  HWND ahwndPage[CALENDAR_TAB_COUNT];  // the page of each tab
+  HWND hwndBoxes;                      // the week grid on the Week page
   int nFirstMonday;   // the first week of the picker
   int nWeek;          // the week shown: index in the picker
   int nDay;           // the day of the week the Day view shows, 0 = Monday
   BOOL fWeekends;     // "Show weekends"
   BOOL fWorkHours;    // "Show work hours"
-  int cAppts;
+  int cAppts;                          // appointments read from the store
   CalendarAppt aAppts[CALENDAR_APPT_MAX];
 };
 
@@ -52,7 +54,7 @@ void ListAddColumns(HWND hwndList, const WCHAR* const* apszColumns, int cColumns
     LVCOLUMNW col;
     memset(&col, 0, sizeof(col));
     col.mask = LVCF_TEXT | LVCF_WIDTH;
-    col.cx = kDayColumnCx;
+    col.cx = kListColumnCx;
     col.pszText = (LPWSTR)apszColumns[i];
     SendMessageW(hwndList, LVM_INSERTCOLUMNW, (WPARAM)i, (LPARAM)&col);
   }
