@@ -120,6 +120,9 @@ int main(int argc, char** argv) {
     if (options.pszOnly && strcmp(options.pszOnly, step.pszBookmark) != 0) continue;
     TourResult r = TourRun(step, options.how);
     TourPrint(step, r, stdout);
+    // Each place is toured on its own: the program goes away before the next one comes.
+    std::string closeError;
+    if (!step.fExpectRefusal && !step.pfnClose(&closeError)) printf("  (closing %s failed: %s)\n", step.pszProgram, closeError.c_str());
     fAllOk = fAllOk && r.fOk;
     runs.push_back({step, r});
   }

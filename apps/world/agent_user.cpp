@@ -1,6 +1,8 @@
 // The agent's user on a world device: every action goes through the simulated user.
 #include "agent_user.h"
 
+#include <functional>
+
 #include "agent.h"
 #include "world.h"
 
@@ -30,6 +32,17 @@ int AgentIconCount() {
 }
 
 HWND SaveDialog() { return FindWindowW(u"#32770", kSaveCaption); }
+
+// As WorldWaitFor, but looks every millisecond, so that the agent's times are measured closely.
+bool WaitClosely(const std::function<bool()>& fnDone, DWORD dwMaxRealMs) {
+  for (DWORD dwWaited = 0; dwWaited < dwMaxRealMs; ++dwWaited) {
+    if (fnDone()) return true;
+    DeviceSettle(50);
+    if (fnDone()) return true;
+    Sleep(1);
+  }
+  return fnDone();
+}
 
 }  // namespace
 
@@ -75,7 +88,7 @@ BOOL AgentUserChoose(const std::vector<std::u16string>& path) {
 }
 
 BOOL AgentUserWaitIdle(void) {
-  return WorldWaitFor([] { return g_fWorkerBusy == 0 && SaveDialog() == NULL; }, 30000) ? TRUE : FALSE;
+  return WaitClosely([] { return g_fWorkerBusy == 0 && SaveDialog() == NULL; }, 30000) ? TRUE : FALSE;
 }
 
 BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pError, double* pmsWork) {
@@ -87,11 +100,12 @@ BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pErr
     return FALSE;
   }
   HWND hDlg = NULL;
-  WorldWaitFor([&] { return (hDlg = SaveDialog()) != NULL || g_fWorkerBusy == 0; }, 30000);
+  WaitClosely([&] { return (hDlg = SaveDialog()) != NULL || g_fWorkerBusy == 0; }, 30000);
   double dWork = AgentUserNowMs() - dStart;
   if (pMessage) *pMessage = AgentUserMessages();
   if (!hDlg) {
     AgentUserWaitIdle();
+    if (pmsWork) *pmsWork = AgentUserNowMs() - dStart;
     *pError = "no naming dialog came; the agent said: " + AgentUserMessages();
     return FALSE;
   }

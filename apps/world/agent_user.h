@@ -31,7 +31,8 @@ int AgentUserExit(void);
 BOOL AgentUserRunning(void);
 // Waits until the agent's worker has no request; FALSE when it stays busy for about 30 s.
 BOOL AgentUserWaitIdle(void);
-// Milliseconds the agent's threads have spent in Sleep since the agent started (device clock).
+// The agent's fixed pauses since it started, in device milliseconds: its Sleep calls and the
+// time-outs of its waits that ran out.
 double AgentUserPausedMs(void);
 // Forgets the agent process (the device it ran on is gone); called by WorldShutdown.
 void AgentUserForget(void);

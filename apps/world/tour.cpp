@@ -101,6 +101,12 @@ TourResult TourRun(const TourStep& step, TourLeave how) {
     r.fOk = !fSaved;
     if (fSaved) r.error = "the save was not refused";
     r.screenAfter = DeviceScreenText();
+    // The user gives up on the refused place; the next step starts from a closed program.
+    std::string closeError;
+    if (!step.pfnClose(&closeError) && r.fOk) {
+      r.fOk = false;
+      r.error = "closing the program after the refusal failed: " + closeError;
+    }
     return r;
   }
   if (!fSaved) return r;

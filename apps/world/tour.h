@@ -63,7 +63,7 @@ struct TourResult {
   std::string screenBefore;  // DeviceScreenText before saving
   std::string screenAfter;   // DeviceScreenText after restoring
   double msSave = 0;         // device time from the menu choice to the bookmark written
-  double msSavePauses = 0;   // of which the agent spent in Sleep
+  double msSavePauses = 0;   // of which fixed pauses of the agent (sleeps, waits run out)
   double msRestore = 0;      // device time from the menu choice to the restore done
   double msRestorePauses = 0;
   int cRestored = 0;         // fields equal after the restore

@@ -53,8 +53,9 @@ HANDLE DeviceRunProgram(LPCWSTR pszPath, LPCWSTR pszArgs, DWORD* pdwProcessId);
 // Changes the time scale (see DeviceBoot); the emulator time goes on from where it is.
 void DeviceSetTimeScale(double dTimeScale);
 double DeviceGetTimeScale(void);
-// The device time (ms) that the threads of a process have asked to spend in Sleep since it
-// started (INFINITE sleeps not counted); 0 for an unknown process.
+// The device time (ms) of the fixed pauses of a process since it started: what its threads asked
+// to spend in Sleep (INFINITE not counted) and the time-outs of its waits that ran out; 0 for an
+// unknown process.
 double DeviceProcessPausedMs(DWORD dwProcessId);
 // Waits (at most dwMaxRealMs of real time) until every other emulated thread is idle: blocked in
 // a message wait with nothing queued for it, sleeping, waiting for an object, suspended, or

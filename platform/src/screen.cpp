@@ -9,7 +9,16 @@ namespace {
 
 const int kMaxWindows = 4096;   // windows listed at most
 
-std::u16string Quoted(const WCHAR* psz) { return u"\"" + UiStr(psz) + u"\""; }
+// A window text in quotes on one line: line breaks shown as \n, as the edit content shows them.
+std::u16string Quoted(const WCHAR* psz) {
+  std::u16string s = u"\"";
+  for (const WCHAR* p = psz; p && *p; ++p) {
+    if (*p == u'\r') continue;
+    if (*p == u'\n') s += u"\\n";
+    else s += *p;
+  }
+  return s + u"\"";
+}
 
 std::u16string Geometry(const RECT& rc) {
   return u"(" + UiNum(rc.left) + u"," + UiNum(rc.top) + u" " + UiNum(rc.right - rc.left) + u"x" +

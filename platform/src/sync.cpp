@@ -229,7 +229,11 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
     // A thread or process may have ended without the waiter having been queued in time.
     for (DWORD i = 0; i < nCount; ++i)
       if (objs[i]->nKind != HANDLE_KIND_EVENT && IsSignalled(objs[i])) return WAIT_OBJECT_0 + i;
-    if (dDeadline >= 0 && CoreNowMs_L() >= dDeadline) return WAIT_TIMEOUT;
+    if (dDeadline >= 0 && CoreNowMs_L() >= dDeadline) {
+      // A wait that runs out its time-out is a fixed pause of the program.
+      if (t->pProc) t->pProc->dPausedMs += dwMilliseconds;
+      return WAIT_TIMEOUT;
+    }
     CoreCheckExit_L(t, lk);
     t->pObjWait = &w;
     CoreBlock_L(t, lk, BLOCK_OBJWAIT, dDeadline);

@@ -189,7 +189,8 @@ TEST_F(ProcessTest, SuspendedStart) {
 
 }  // namespace
 
-// A program that pauses 300 ms and 50 ms on its main thread and 200 ms on a second thread.
+// A program that pauses 300 ms and 50 ms on its main thread and 200 ms on a second thread, and
+// waits 120 ms for an event that never comes (a time-out that runs out is a pause too).
 DWORD WINAPI PauseTwice(LPVOID) {
   Sleep(200);
   return 0;
@@ -199,7 +200,10 @@ int PauserMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   HANDLE h = CreateThread(nullptr, 0, PauseTwice, nullptr, 0, nullptr);
   Sleep(300);
   Sleep(50);
-  WaitForSingleObject(h, INFINITE);  // a wait is not a pause
+  HANDLE hNever = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  WaitForSingleObject(hNever, 120);
+  CloseHandle(hNever);
+  WaitForSingleObject(h, INFINITE);  // a wait that ends with its object is not a pause
   CloseHandle(h);
   return 0;
 }
@@ -212,13 +216,13 @@ TEST(ProcessPauses, TheDeviceCountsEveryThreadsSleepOfAProcess) {
   HANDLE h = DeviceRunProgram(u"\\Windows\\pauser.exe", nullptr, &pid);
   ASSERT_TRUE(h);
   EXPECT_EQ(WaitForSingleObject(h, 20000), WAIT_OBJECT_0);
-  EXPECT_EQ(DeviceProcessPausedMs(pid), 550.0);
+  EXPECT_EQ(DeviceProcessPausedMs(pid), 670.0);
   // Another process counts its own; an unknown one counts nothing.
   HANDLE hOther = DeviceRunProgram(u"\\Windows\\other.exe", nullptr, &pidOther);
   ASSERT_TRUE(hOther);
   EXPECT_EQ(WaitForSingleObject(hOther, 20000), WAIT_OBJECT_0);
-  EXPECT_EQ(DeviceProcessPausedMs(pidOther), 550.0);
-  EXPECT_EQ(DeviceProcessPausedMs(pid), 550.0);
+  EXPECT_EQ(DeviceProcessPausedMs(pidOther), 670.0);
+  EXPECT_EQ(DeviceProcessPausedMs(pid), 670.0);
   EXPECT_EQ(DeviceProcessPausedMs(0x7777), 0.0);
   CloseHandle(h);
   CloseHandle(hOther);

@@ -119,4 +119,11 @@ TEST_F(ScreenTest, HiddenWindowsAndTheirChildrenAreNotShown) {
   EXPECT_NE(DeviceScreenText().find("Button \"child\""), std::string::npos);
 }
 
+TEST_F(ScreenTest, EveryWindowIsOneLineWhateverItsText) {
+  HWND top = CreateWindowExW(0, u"SeqWnd", u"two\r\nlines", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+  CreateWindowExW(0, u"Static", u"a\nb", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+  EXPECT_EQ(DeviceScreenText(), "SeqWnd \"two\\nlines\" (0,0 100x100) foreground\n  Static \"a\\nb\" id=0 (0,0 10x10)\n");
+}
+
 }  // namespace
