@@ -279,6 +279,20 @@ std::vector<std::u16string> ProbeRuns() {
   return s_probeCommandLines;
 }
 
+// Points the association of .txt files at the probe (in the program table) and forgets its
+// earlier runs.
+::testing::AssertionResult OpenTextFilesWithProbe() {
+  if (!DeviceAddProgram(u"\\Windows\\filesprobe.exe", FilesProbeMain))
+    return ::testing::AssertionFailure() << "the probe is not in the program table";
+  std::u16string cls = ClassText(u".txt");
+  if (cls.empty()) return ::testing::AssertionFailure() << ".txt names no class";
+  if (!SetClassText(cls + u"\\Shell\\Open\\Command", u"\\Windows\\filesprobe.exe \"%1\""))
+    return ::testing::AssertionFailure() << "cannot write the command";
+  std::lock_guard<std::mutex> lk(s_probeLock);
+  s_probeCommandLines.clear();
+  return ::testing::AssertionSuccess();
+}
+
 // The seed associates text files with Notes through the registry.
 TEST_F(WorldTest, FilesSeedAssociatesTextFilesWithNotes) {
   std::u16string cls = ClassText(u".txt");
@@ -292,14 +306,7 @@ TEST_F(WorldTest, FilesSeedAssociatesTextFilesWithNotes) {
 // names, with the selected file's full path; a file whose extension has no association only
 // shows a message and starts nothing.
 TEST_F(WorldTest, FilesOpeningAFileStartsTheProgramOfItsAssociation) {
-  ASSERT_TRUE(DeviceAddProgram(u"\\Windows\\filesprobe.exe", FilesProbeMain));
-  std::u16string cls = ClassText(u".txt");
-  ASSERT_FALSE(cls.empty());
-  ASSERT_TRUE(SetClassText(cls + u"\\Shell\\Open\\Command", u"\\Windows\\filesprobe.exe \"%1\""));
-  {
-    std::lock_guard<std::mutex> lk(s_probeLock);
-    s_probeCommandLines.clear();
-  }
+  ASSERT_TRUE(OpenTextFilesWithProbe());
   const TourStep* pStep = TourFind("Files Tallinn");
   ASSERT_NE(pStep, nullptr);
   std::string error;
@@ -346,6 +353,33 @@ TEST_F(WorldTest, FilesOpeningAFileStartsTheProgramOfItsAssociation) {
   EXPECT_EQ(Narrow(boxes[0].text), "There is no program associated with Beach.jpg.");
   EXPECT_EQ(ProbeRuns().size(), cRuns);
   EXPECT_TRUE(WorldCloseWindow(hwnd));
+}
+
+// A bookmark saved with the focus in the file list gives the list the focus back: after the
+// restore, Enter (which goes to the focused control) opens the restored file; before it, with
+// the focus left in the tree by a tap on another folder, Enter opened nothing.
+TEST_F(WorldTest, FilesRestoreGivesTheFocusBackToTheList) {
+  ASSERT_TRUE(OpenTextFilesWithProbe());
+  const TourStep* pStep = TourFind("Files Tallinn");
+  ASSERT_NE(pStep, nullptr);
+  std::string message, error;
+  ASSERT_TRUE(pStep->pfnGoToPlace(&error)) << error;
+  ASSERT_TRUE(AgentUserSave("Files Tallinn", &message, &error)) << error;
+  HWND hwnd = WorldFindWindow(FILES_CLASS);
+  ASSERT_NE(hwnd, nullptr);
+  HWND hwndTree = GetDlgItem(hwnd, FILES_IDC_TREE);
+  HTREEITEM hDocs = TreeChild(hwndTree, (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_ROOT, 0),
+                              u"My Documents");
+  ASSERT_TRUE(DeviceTapTreeItem(hwndTree, TreeChild(hwndTree, hDocs, u"Work")));
+  ASSERT_TRUE(DevicePressKey(VK_RETURN));
+  EXPECT_TRUE(ProbeRuns().empty());
+  ASSERT_TRUE(AgentUserRestore("Files Tallinn", &error)) << error;
+  ASSERT_EQ(GetForegroundWindow(), hwnd);
+  ASSERT_TRUE(DevicePressKey(VK_RETURN));
+  EXPECT_TRUE(WorldWaitFor([] { return !ProbeRuns().empty(); }));
+  std::vector<std::u16string> runs = ProbeRuns();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Narrow(runs[0]), "\"\\My Documents\\Travel\\Tallinn.txt\"");
 }
 
 // With the seeded association, Enter on a text file opens it in Notes.
