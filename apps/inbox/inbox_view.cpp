@@ -9,12 +9,12 @@
 #define VIEW_MAX_ANCHORS 32   // anchors kept per document
 #define VIEW_DOC_CCH 64       // document name
 
-typedef struct ViewAnchor {
+typedef struct InboxViewAnchor {
   WCHAR szName[INBOX_ANCHOR_CCH];  // the NAME of <a name="...">
   int nLine;                       // the line its text begins on
-} ViewAnchor;
+} InboxViewAnchor;
 
-typedef struct ViewState {
+typedef struct InboxViewState {
   char szSource[VIEW_MAX_TEXT];     // the HTML received since IHV_CLEAR
   int cchSource;
   BOOL fLaidOut;                    // the text is laid out and the place reported
@@ -23,12 +23,12 @@ typedef struct ViewState {
   WCHAR aszLines[VIEW_MAX_LINES][VIEW_LINE_CCH];      // the laid-out lines
   WCHAR aszLinks[VIEW_MAX_LINES][INBOX_ANCHOR_CCH];   // per line: the anchor its link leads to
   int cLines;
-  ViewAnchor aAnchors[VIEW_MAX_ANCHORS];
+  InboxViewAnchor aAnchors[VIEW_MAX_ANCHORS];
   int cAnchors;
   WCHAR szAnchor[INBOX_ANCHOR_CCH]; // the current anchor ("" when none)
   int nTop;                         // the first line shown: the scroll position
   char szLocation[VIEW_DOC_CCH + INBOX_ANCHOR_CCH + 2];  // the last location reported
-} ViewState;
+} InboxViewState;
 
 // Compares n characters of two 8-bit texts without regard to ASCII case; 0 when equal.
 static int InboxStrNICmp(const char* a, const char* b, size_t n) {
@@ -42,7 +42,7 @@ static int InboxStrNICmp(const char* a, const char* b, size_t n) {
   return 0;
 }
 
-static ViewState* State(HWND hwnd) { return (ViewState*)GetWindowLongPtrW(hwnd, GWLP_USERDATA); }
+static InboxViewState* State(HWND hwnd) { return (InboxViewState*)GetWindowLongPtrW(hwnd, GWLP_USERDATA); }
 
 static void CopyCut(LPWSTR pszOut, int cchOut, LPCWSTR psz) {
   int i = 0;
@@ -53,15 +53,15 @@ static void CopyCut(LPWSTR pszOut, int cchOut, LPCWSTR psz) {
 // ---- Layout ---------------------------------------------------------------------------------------
 
 // Work state of one layout pass.
-typedef struct LayoutPass {
-  ViewState* s;
+typedef struct InboxLayoutPass {
+  InboxViewState* s;
   WCHAR szLine[VIEW_LINE_CCH];      // the line being filled
   int cchLine;
   WCHAR szLink[INBOX_ANCHOR_CCH];   // the link of the line being filled
   BOOL fSkip;                       // inside <head> or <title>: text is not shown
-} LayoutPass;
+} InboxLayoutPass;
 
-static void FlushLine(LayoutPass* p) {
+static void FlushLine(InboxLayoutPass* p) {
   while (p->cchLine > 0 && p->szLine[p->cchLine - 1] == ' ') p->cchLine--;
   if (p->cchLine == 0 || p->s->cLines >= VIEW_MAX_LINES) {
     p->cchLine = 0;
@@ -75,7 +75,7 @@ static void FlushLine(LayoutPass* p) {
   p->szLink[0] = 0;
 }
 
-static void PutChar(LayoutPass* p, WCHAR c) {
+static void PutChar(InboxLayoutPass* p, WCHAR c) {
   if (p->fSkip) return;
   if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
     if (p->cchLine == 0 || p->szLine[p->cchLine - 1] == ' ') return;
@@ -121,14 +121,14 @@ static BOOL IsBreakTag(const char* pszName, int cchName) {
   return FALSE;
 }
 
-static void TakeTag(LayoutPass* p, const char* pszTag, int cch) {
+static void TakeTag(InboxLayoutPass* p, const char* pszTag, int cch) {
   int cchName = 0;
   while (cchName < cch && pszTag[cchName] != ' ') cchName++;
   if (TagIs(pszTag, cchName, "head") || TagIs(pszTag, cchName, "title")) p->fSkip = TRUE;
   if (TagIs(pszTag, cchName, "/head") || TagIs(pszTag, cchName, "/title")) p->fSkip = FALSE;
   if (IsBreakTag(pszTag, cchName)) FlushLine(p);
   if (!TagIs(pszTag, cchName, "a")) return;
-  ViewState* s = p->s;
+  InboxViewState* s = p->s;
   WCHAR szValue[INBOX_ANCHOR_CCH + 1];
   if (TagAttribute(pszTag, cch, "name", szValue, INBOX_ANCHOR_CCH) && szValue[0] &&
       s->cAnchors < VIEW_MAX_ANCHORS) {
@@ -156,8 +156,8 @@ static WCHAR TakeEntity(const char* psz, int* pcch) {
   return 0;
 }
 
-static void LayOut(ViewState* s) {
-  LayoutPass pass;
+static void LayOut(InboxViewState* s) {
+  InboxLayoutPass pass;
   memset(&pass, 0, sizeof(pass));
   pass.s = s;
   s->cLines = 0;
@@ -190,13 +190,13 @@ static int PageLines(HWND hwnd) {
   return n > 0 ? n : 1;
 }
 
-static int ClampTop(HWND hwnd, ViewState* s, int nTop) {
+static int ClampTop(HWND hwnd, InboxViewState* s, int nTop) {
   int nMax = s->cLines - PageLines(hwnd);
   if (nTop > nMax) nTop = nMax;
   return nTop < 0 ? 0 : nTop;
 }
 
-static void UpdateScrollBar(HWND hwnd, ViewState* s) {
+static void UpdateScrollBar(HWND hwnd, InboxViewState* s) {
   SCROLLINFO si;
   memset(&si, 0, sizeof(si));
   si.cbSize = sizeof(si);
@@ -208,12 +208,12 @@ static void UpdateScrollBar(HWND hwnd, ViewState* s) {
   SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
 }
 
-static void ScrollTo(HWND hwnd, ViewState* s, int nTop) {
+static void ScrollTo(HWND hwnd, InboxViewState* s, int nTop) {
   s->nTop = ClampTop(hwnd, s, nTop);
   UpdateScrollBar(hwnd, s);
 }
 
-static int FindAnchor(const ViewState* s, LPCWSTR pszName) {
+static int FindAnchor(const InboxViewState* s, LPCWSTR pszName) {
   for (int i = 0; i < s->cAnchors; i++)
     if (!wcscmp(s->aAnchors[i].szName, pszName)) return i;
   return -1;
@@ -226,7 +226,7 @@ static void AppendNarrow(char* psz, int cchMax, LPCWSTR pszWide) {
 }
 
 // Tells the parent where the view stands: "<document>#<anchor>".
-static void ReportLocation(HWND hwnd, ViewState* s) {
+static void ReportLocation(HWND hwnd, InboxViewState* s) {
   s->szLocation[0] = 0;
   AppendNarrow(s->szLocation, sizeof(s->szLocation), s->szDocument);
   AppendNarrow(s->szLocation, sizeof(s->szLocation), TEXT("#"));
@@ -244,7 +244,7 @@ static void ReportLocation(HWND hwnd, ViewState* s) {
 }
 
 // Jumps to the anchor (NULL or "": the top of the text); FALSE when the text has no such anchor.
-static BOOL GoToAnchor(HWND hwnd, ViewState* s, LPCWSTR pszName) {
+static BOOL GoToAnchor(HWND hwnd, InboxViewState* s, LPCWSTR pszName) {
   if (!pszName || !pszName[0]) {
     s->szAnchor[0] = 0;
     ScrollTo(hwnd, s, 0);
@@ -259,7 +259,7 @@ static BOOL GoToAnchor(HWND hwnd, ViewState* s, LPCWSTR pszName) {
 }
 
 // The text is complete: lay it out, settle the place (kept for the same document) and report it.
-static void Finish(HWND hwnd, ViewState* s) {
+static void Finish(HWND hwnd, InboxViewState* s) {
   LayOut(s);
   if (!s->fKeepPlace) {
     s->szAnchor[0] = 0;
@@ -275,7 +275,7 @@ static void Finish(HWND hwnd, ViewState* s) {
 
 // ---- Messages ---------------------------------------------------------------------------------------
 
-static LRESULT OnClear(ViewState* s, LPCWSTR pszDocument) {
+static LRESULT OnClear(InboxViewState* s, LPCWSTR pszDocument) {
   WCHAR szDocument[VIEW_DOC_CCH];
   CopyCut(szDocument, VIEW_DOC_CCH, pszDocument ? pszDocument : TEXT(""));
   s->fKeepPlace = s->fLaidOut && !_wcsicmp(szDocument, s->szDocument);
@@ -286,7 +286,7 @@ static LRESULT OnClear(ViewState* s, LPCWSTR pszDocument) {
   return TRUE;
 }
 
-static void AppendSource(ViewState* s, const char* psz, int cch) {
+static void AppendSource(InboxViewState* s, const char* psz, int cch) {
   if (cch > VIEW_MAX_TEXT - 1 - s->cchSource) cch = VIEW_MAX_TEXT - 1 - s->cchSource;
   if (cch <= 0) return;
   memcpy(s->szSource + s->cchSource, psz, (size_t)cch);
@@ -296,7 +296,7 @@ static void AppendSource(ViewState* s, const char* psz, int cch) {
 
 // A piece of text: HTML source as it is, plain text with its special characters written out.
 // The end of the HTML document ("</html>") completes the text at once.
-static LRESULT OnAddText(HWND hwnd, ViewState* s, BOOL fPlain, const char* psz) {
+static LRESULT OnAddText(HWND hwnd, InboxViewState* s, BOOL fPlain, const char* psz) {
   if (!psz || s->fLaidOut) return FALSE;
   if (!fPlain) {
     AppendSource(s, psz, (int)strlen(psz));
@@ -317,7 +317,7 @@ static LRESULT OnAddText(HWND hwnd, ViewState* s, BOOL fPlain, const char* psz) 
   return TRUE;
 }
 
-static void OnScroll(HWND hwnd, ViewState* s, int nCode, int nPos) {
+static void OnScroll(HWND hwnd, InboxViewState* s, int nCode, int nPos) {
   int nTop = s->nTop, nPage = PageLines(hwnd);
   switch (nCode) {
     case SB_LINEUP: nTop--; break;
@@ -333,7 +333,7 @@ static void OnScroll(HWND hwnd, ViewState* s, int nCode, int nPos) {
   ScrollTo(hwnd, s, nTop);
 }
 
-static void OnKeyDown(HWND hwnd, ViewState* s, int nKey) {
+static void OnKeyDown(HWND hwnd, InboxViewState* s, int nKey) {
   switch (nKey) {
     case VK_UP: OnScroll(hwnd, s, SB_LINEUP, 0); break;
     case VK_DOWN: OnScroll(hwnd, s, SB_LINEDOWN, 0); break;
@@ -345,13 +345,13 @@ static void OnKeyDown(HWND hwnd, ViewState* s, int nKey) {
 }
 
 // A tap on a line that holds a link jumps to the link's anchor.
-static void OnTap(HWND hwnd, ViewState* s, int y) {
+static void OnTap(HWND hwnd, InboxViewState* s, int y) {
   SetFocus(hwnd);
   int nLine = s->nTop + y / INBOX_VIEW_LINE_HEIGHT;
   if (y >= 0 && nLine < s->cLines && s->aszLinks[nLine][0]) GoToAnchor(hwnd, s, s->aszLinks[nLine]);
 }
 
-static LRESULT OnQuery(ViewState* s, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+static LRESULT OnQuery(InboxViewState* s, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case IHV_GETANCHORCOUNT:
       return s->cAnchors;
@@ -372,10 +372,10 @@ static LRESULT OnQuery(ViewState* s, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 static LRESULT CALLBACK InboxViewWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  ViewState* s = State(hwnd);
+  InboxViewState* s = State(hwnd);
   switch (uMsg) {
     case WM_CREATE:
-      s = (ViewState*)LocalAlloc(LPTR, sizeof(ViewState));
+      s = (InboxViewState*)LocalAlloc(LPTR, sizeof(InboxViewState));
       if (!s) return -1;
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, (LONG_PTR)s);
       return 0;
