@@ -37,11 +37,15 @@ bool GoElsewhere(std::string* pError) { return InboxTourOpen(kInboxTourElsewhere
 
 TourFields Read(void) { return InboxTourRead(); }
 
-// The user closes the main window; the reader, which it owns, goes with it.
+// The user closes the reader (its caption's X), then the main window.
 bool Close(std::string* pError) {
+  HWND hwndReader = InboxReaderOnScreen();
+  if (hwndReader) {
+    PostMessageW(hwndReader, WM_CLOSE, 0, 0);
+    if (!WorldWaitFor([&] { return !IsWindow(hwndReader); })) return Fail(pError, "the reader stays open");
+  }
   HWND hwndMain = WorldFindWindow(INBOX_MAIN_CLASS);
   if (hwndMain && !WorldCloseWindow(hwndMain)) return Fail(pError, "Inbox stays open");
-  if (InboxReaderOnScreen()) return Fail(pError, "the reader stays open");
   return true;
 }
 
