@@ -109,6 +109,26 @@ TEST_F(WorldTest, CalendarSelectionRestoresWithTheFocusInThePicker) {
   EXPECT_EQ((size_t)r.cRestored, r.before.size());
 }
 
+// Left at the same place with two more boxes selected, both before the first saved one: the
+// restore starts a new selection at the first saved box (which deselects every other box, as the
+// control's "select first" does), so the extra boxes lose their selection too.
+TEST_F(WorldTest, CalendarSelectionRestoreDropsBoxesBeforeTheFirst) {
+  const TourStep* pStep = TourFind("Calendar week");
+  ASSERT_NE(pStep, nullptr);
+  TourStep step = *pStep;
+  step.pszBookmark = "Calendar extra";
+  step.pfnGoElsewhere = [](std::string* pError) {
+    HWND hwndBoxes = GetDlgItem(GetDlgItem(WorldFindWindow(CALENDAR_CLASS), CALENDAR_IDC_PAGE_WEEK), CALENDAR_IDC_BOXES);
+    if (TapBox(hwndBoxes, 0) && TapBox(hwndBoxes, 1) && Selection(hwndBoxes) == std::vector<int>{0, 1, 3, 8, 15, 19})
+      return true;
+    *pError = "the boxes 0 and 1 were not added to the selection";
+    return false;
+  };
+  TourResult r = TourRun(step, TOUR_ELSEWHERE);
+  EXPECT_TRUE(r.fOk) << r.error << "\nbefore: " << DescribeFields(r.before) << "\nafter:  " << DescribeFields(r.after);
+  EXPECT_EQ((size_t)r.cRestored, r.before.size());
+}
+
 // Saved while the new-appointment dialog is open with a subject typed: restoring a closed
 // calendar brings back the week and the slots, opens the dialog again and writes the subject back.
 HWND NewDialog() { return WorldFindWindow(u"#32770", u"New appointment"); }
