@@ -132,7 +132,15 @@ TEST_F(WorldTest, ContactsListSelectionRestores) {
 
 TEST_F(WorldTest, ContactsNewCardBookmarkIsRefused) {
   ExpectTourRestores("Contacts new card", TOUR_CLOSE);
-  // Nothing was saved, and the new card is still open, untouched, for the user to save.
+  EXPECT_FALSE(BookmarkInMenu("Contacts new card"));
+  // The refusal leaves the new card open, untouched, for the user to save (the tour closes the
+  // program after a refusal, so the place is reached once more).
+  const TourStep* pStep = TourFind("Contacts new card");
+  ASSERT_NE(pStep, nullptr);
+  std::string error, message;
+  ASSERT_TRUE(pStep->pfnGoToPlace(&error)) << error;
+  EXPECT_FALSE(AgentUserSave("Contacts new card", &message, &error));
+  EXPECT_EQ(message, pStep->pszSaveMessage);
   EXPECT_FALSE(BookmarkInMenu("Contacts new card"));
   HWND hwndCard = CardWindow();
   ASSERT_NE(hwndCard, nullptr);
@@ -242,4 +250,28 @@ TEST_F(WorldTest, ContactsNewCardIsStoredOnlyWithContent) {
   }
   EXPECT_GE(IndexOf(ListTexts(ListOf(hwndMain)), "Hugo"), 0);
   EXPECT_EQ(StoredField("Hugo", CONTACTS_FIELD_FIRST), "Hugo");
+}
+
+TEST_F(WorldTest, ContactsEnterOpensOnlyFromTheList) {
+  // Enter pressed and released in the list opens the selected contact; Enter in the card takes
+  // the card with OK, and its release, which reaches the list once the card is gone, opens nothing.
+  HWND hwndMain = StartContacts();
+  ASSERT_NE(hwndMain, nullptr);
+  HWND hwndList = ListOf(hwndMain);
+  ASSERT_TRUE(DeviceTapListItem(hwndList, IndexOf(ListTexts(hwndList), "David Novak")));
+  DevicePressKey(VK_RETURN);
+  HWND hwndCard = NULL;
+  ASSERT_TRUE(WorldWaitFor([&] { return (hwndCard = CardWindow()) != NULL; }));
+  EXPECT_EQ(WindowText(hwndCard), "David Novak");
+  TypeAtEnd(hwndCard, CONTACTS_TAB_WORK, IDC_CONTACTS_COMPANY, " Group");
+  DevicePressKey(VK_RETURN);
+  ASSERT_TRUE(WorldWaitFor([] { return CardWindow() == NULL; }));
+  // On a device whose keys go to the window with the focus when they change, the release of that
+  // Enter reaches the list, which has the focus again.
+  PostMessageW(hwndList, WM_KEYUP, VK_RETURN, (LPARAM)0xC0000001);
+  DeviceSettle(1000);
+  EXPECT_EQ(CardWindow(), nullptr);
+  EXPECT_EQ((HWND)SendMessageW(hwndMain, CONTACTS_WM_GETFOCUS, 0, 0), hwndList);
+  EXPECT_EQ(StoredField("David Novak", CONTACTS_FIELD_COMPANY), "Novak & Sons Group");
+  ASSERT_TRUE(WorldCloseWindow(hwndMain));
 }
