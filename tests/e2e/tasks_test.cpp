@@ -4,6 +4,7 @@
 // the form drops the changes).
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "e2e.h"
@@ -186,6 +187,14 @@ TEST_F(WorldTest, TasksFormScrollsItsFieldsWithItsOwnBars) {
   std::pair<int, int> startsAt = fieldAt(GetDlgItem(hwndForm, IDC_TASKS_STARTS));
   EXPECT_GE(startsAt.second, 0);
   EXPECT_LT(startsAt.second, cy);
+  // The paging keys scroll the form a page, whichever field has the focus.
+  const int nVertAfterTab = GetScrollPos(hwndForm, SB_VERT);
+  DevicePressKey(VK_NEXT);
+  EXPECT_EQ(GetScrollPos(hwndForm, SB_VERT), std::min(nVertAfterTab + nPage, nVertMax));
+  EXPECT_EQ(fieldAt(hwndDue).second, dueAtTop.second - GetScrollPos(hwndForm, SB_VERT) * TASKS_SCROLL_UNIT);
+  DevicePressKey(VK_PRIOR);
+  EXPECT_EQ(GetScrollPos(hwndForm, SB_VERT), nVertAfterTab);
+  EXPECT_EQ((int)SendMessageW(hwndForm, TASKS_FM_FOCUSFIELD, 0, 0), IDC_TASKS_STARTS);
 }
 
 // A form edited and OK'd stores the task: the registry holds the new values, the list shows
