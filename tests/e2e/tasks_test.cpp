@@ -26,7 +26,8 @@ std::string WindowText(HWND hwnd) {
 
 // A value of a task's registry key, as the device stores it.
 std::string StoredText(int nId, LPCWSTR pszValue) {
-  std::u16string path = std::u16string(TASKS_REG_KEY) + u"\\" + (char16_t)(u'0' + nId);
+  std::string number = std::to_string(nId);
+  std::u16string path = std::u16string(TASKS_REG_KEY) + u"\\" + std::u16string(number.begin(), number.end());
   HKEY hKey = NULL;
   if (RegOpenKeyExW(TASKS_REG_ROOT, path.c_str(), 0, 0, &hKey) != ERROR_SUCCESS) return "(no task)";
   WCHAR sz[512] = {0};
@@ -254,4 +255,50 @@ TEST_F(WorldTest, TasksFormOkStoresTheTaskAndCloseDropsTheChanges) {
   EXPECT_EQ(WindowText(GetDlgItem(hwndForm, IDC_TASKS_PRIORITY)), "High");
   EXPECT_EQ(WindowText(GetDlgItem(hwndForm, IDC_TASKS_CATEGORY)), "Holiday");
   EXPECT_EQ(SendMessageW(GetDlgItem(hwndForm, IDC_TASKS_DONE), BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+// New asks for the subject, stores the task, lists and selects it and opens its form; Delete asks
+// first and removes the task from the store and the list only when the user says Yes.
+TEST_F(WorldTest, TasksNewAndDeleteKeepTheStoreAndTheListInStep) {
+  const int nNew = TASKS_SEED_COUNT + 1;
+  HWND hwndMain = StartTasks();
+  ASSERT_NE(hwndMain, nullptr);
+  HWND hwndList = GetDlgItem(hwndMain, IDC_TASKS_LIST);
+  ASSERT_EQ(SendMessageW(hwndList, LVM_GETITEMCOUNT, 0, 0), TASKS_SEED_COUNT);
+  DeviceTapButton(GetDlgItem(hwndMain, IDC_TASKS_NEW));
+  HWND hDlg = NULL;
+  ASSERT_TRUE(WorldWaitFor([&] { return (hDlg = WorldFindWindow(u"#32770", u"New task")) != NULL; }));
+  DeviceType(u"Call the plumber");
+  DeviceTapButton(GetDlgItem(hDlg, IDOK));
+  HWND hwndForm = NULL;
+  ASSERT_TRUE(WorldWaitFor([&] {
+    hwndForm = WorldFindWindow(TASKS_FORM_CLASS, u"Call the plumber");
+    return hwndForm && GetForegroundWindow() == hwndForm;
+  }));
+  EXPECT_EQ(StoredText(nNew, TASKS_VAL_SUBJECT), "Call the plumber");
+  EXPECT_EQ(StoredText(nNew, TASKS_VAL_PRIORITY), "1");
+  EXPECT_EQ(WindowText(GetDlgItem(hwndForm, IDC_TASKS_PRIORITY)), "Normal");
+  PostMessageW(hwndForm, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Gone(hwndForm));
+  int iRow = RowOf(hwndList, "Call the plumber");
+  ASSERT_EQ(iRow, TASKS_SEED_COUNT);
+  EXPECT_EQ((int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), iRow);
+
+  struct Answer {
+    int nAnswer;       // what the user presses in the question
+    bool fRemains;     // the task is still stored and listed afterwards
+  };
+  for (const Answer& a : {Answer{IDNO, true}, Answer{IDYES, false}}) {
+    SCOPED_TRACE(a.nAnswer == IDYES ? "Yes" : "No");
+    DeviceClearUiRecords();
+    DeviceQueueMessageBoxAnswer(a.nAnswer);
+    DeviceTapButton(GetDlgItem(hwndMain, IDC_TASKS_DELETE));
+    ASSERT_TRUE(WorldWaitFor([] { return !DeviceMessageBoxes().empty(); }));
+    EXPECT_EQ(Narrow(DeviceMessageBoxes()[0].text), "Delete the task \"Call the plumber\"?");
+    DeviceSettle(2000);
+    EXPECT_EQ(RowOf(hwndList, "Call the plumber") >= 0, a.fRemains);
+    EXPECT_EQ(StoredText(nNew, TASKS_VAL_SUBJECT), a.fRemains ? "Call the plumber" : "(no task)");
+  }
+  EXPECT_EQ(SendMessageW(hwndList, LVM_GETITEMCOUNT, 0, 0), TASKS_SEED_COUNT);
+  EXPECT_EQ(StoredText(TASKS_SEED_COUNT, TASKS_VAL_SUBJECT), "Return the library books");
 }
