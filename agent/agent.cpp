@@ -21,6 +21,7 @@ BYTE g_fWorkerRun = 0;
 BYTE g_fSaveRequest = 1;
 LONG g_nRestoreIndex = 0;
 BYTE g_fWorkerBusy = 0;
+volatile LONG g_nWorkerRequests = 0;
 BYTE g_fMenuOpen = 0;
 NOTIFYICONDATA g_nidTray;
 

@@ -58,6 +58,9 @@ extern BYTE g_fWorkerRun;                 // the worker loops while set; cleared
 extern BYTE g_fSaveRequest;               // request for the worker: nonzero save, zero restore
 extern LONG g_nRestoreIndex;              // 1-based bookmark position of a restore request
 extern BYTE g_fWorkerBusy;                // set by the worker for the length of one request
+extern volatile LONG g_nWorkerRequests;   // requests the worker has finished (never reset);
+                                          // lets an observer know that the request it caused
+                                          // has ended (busy may still be clear before it starts)
 extern BYTE g_fMenuOpen;                  // set while the tray menu is being shown
 extern NOTIFYICONDATA g_nidTray;          // the tray icon record
 

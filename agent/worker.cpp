@@ -15,6 +15,7 @@ DWORD WINAPI WorkerThreadProc(LPVOID) {
       SetCursor(hPrevious);
     }
     g_fWorkerBusy = 0;
+    InterlockedIncrement(&g_nWorkerRequests);
     SuspendThread(g_hWorkerThread);
   }
   ExitThread(0);

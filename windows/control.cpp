@@ -49,6 +49,14 @@ DWORD GetScrollPositions(HWND hwnd) {
   return (dwVert << 16) | dwHorz;
 }
 
+// A scroll bar control keeps one position (SB_CTL); it is packed into the half of its
+// orientation, so that restoring it scrolls the owner in the same direction. (The window's own
+// bars, SB_HORZ and SB_VERT, which a form uses, do not exist on a scroll bar control.)
+static DWORD GetScrollBarControlPosition(HWND hwnd) {
+  DWORD dwPos = (DWORD)ScrollPos(hwnd, SB_CTL) & 0xFFFF;
+  return (GetWindowLongW(hwnd, GWL_STYLE) & SBS_VERT) ? dwPos << 16 : dwPos;
+}
+
 static void SetScrollPos16(HWND hwnd, int nBar, DWORD dwPos) {
   SCROLLINFO si;
   memset(&si, 0, sizeof(si));
@@ -185,8 +193,10 @@ static BOOL CaptureState(Node* pNode, int nKind, LONG_PTR* plValue) {
     case CONTROL_BOXSELECT:
       return CaptureBoxSelect(hwnd, plValue);
     case CONTROL_FORM:
-    case CONTROL_SCROLLBAR:
       *plValue = (LONG_PTR)(LONG)GetScrollPositions(hwnd);
+      return TRUE;
+    case CONTROL_SCROLLBAR:
+      *plValue = (LONG_PTR)(LONG)GetScrollBarControlPosition(hwnd);
       return TRUE;
     case CONTROL_TAB: {
       LONG nSel = (LONG)SendMessageW(hwnd, TCM_GETCURSEL, 0, 0);

@@ -91,22 +91,31 @@ BOOL AgentUserWaitIdle(void) {
   return WaitClosely([] { return g_fWorkerBusy == 0 && SaveDialog() == NULL; }, 30000) ? TRUE : FALSE;
 }
 
+// Requests the worker has finished; a request is over once the count has passed its value
+// from before the menu choice.
+LONG WorkerRequests() { return __atomic_load_n(&g_nWorkerRequests, __ATOMIC_SEQ_CST); }
+
+bool WaitRequestDone(LONG nBefore) {
+  return WaitClosely([&] { return WorkerRequests() > nBefore && SaveDialog() == NULL; }, 30000);
+}
+
 BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pError, double* pmsWork) {
   DeviceClearUiRecords();
   DeviceQueueMessageBoxAnswer(IDOK);
+  LONG nBefore = WorkerRequests();
   double dStart = AgentUserNowMs();
   if (!AgentUserChoose({u"&Save BookMark"})) {
     *pError = "no tray icon to tap";
     return FALSE;
   }
   HWND hDlg = NULL;
-  WaitClosely([&] { return (hDlg = SaveDialog()) != NULL || g_fWorkerBusy == 0; }, 30000);
+  WaitClosely([&] { return (hDlg = SaveDialog()) != NULL || WorkerRequests() > nBefore; }, 30000);
   double dWork = AgentUserNowMs() - dStart;
   if (pMessage) *pMessage = AgentUserMessages();
   if (!hDlg) {
-    AgentUserWaitIdle();
-    if (pmsWork) *pmsWork = AgentUserNowMs() - dStart;
-    *pError = "no naming dialog came; the agent said: " + AgentUserMessages();
+    if (pmsWork) *pmsWork = dWork;
+    *pError = WorkerRequests() > nBefore ? "no naming dialog came; the agent said: " + AgentUserMessages()
+                                         : std::string("the save did not start");
     return FALSE;
   }
   // The proposed name is selected: typing replaces it.
@@ -115,7 +124,7 @@ BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pErr
     return FALSE;
   }
   double dOk = AgentUserNowMs();
-  if (!DeviceTapButton(GetDlgItem(hDlg, IDOK)) || !AgentUserWaitIdle()) {
+  if (!DeviceTapButton(GetDlgItem(hDlg, IDOK)) || !WaitRequestDone(nBefore)) {
     *pError = "the save did not end";
     return FALSE;
   }
@@ -127,13 +136,16 @@ BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pErr
 
 BOOL AgentUserRestore(const char* pszName, std::string* pError, double* pmsWork) {
   DeviceClearUiRecords();
+  LONG nBefore = WorkerRequests();
   double dStart = AgentUserNowMs();
   if (!AgentUserChoose({Widen(pszName)})) {
     *pError = "no tray icon to tap";
     return FALSE;
   }
-  if (!AgentUserWaitIdle()) {
-    *pError = "the restore did not end";
+  if (!WaitRequestDone(nBefore)) {
+    std::vector<DeviceMenuRecord> menus = DeviceMenus();
+    *pError = !menus.empty() && menus.back().nCommand == 0 ? "the menu has no bookmark named " + std::string(pszName)
+                                                           : std::string("the restore did not end");
     return FALSE;
   }
   if (pmsWork) *pmsWork = AgentUserNowMs() - dStart;

@@ -152,8 +152,25 @@ TEST_F(ControlTest, ScrollBarRestoreScrollsItsParent) {
     EXPECT_TRUE(SeqCompare(c.expected.data(), c.expected.size(), "scroll bar restore"))
         << c.dwValue;
   }
-  LONG_PTR lValue = 0;
-  EXPECT_TRUE(TransferControlState(pNode, &lValue, TRUE));
+  // Capture reads the control's own position, in the half of its orientation.
+  struct CaptureCase {
+    DWORD dwStyle;    // SBS_HORZ or SBS_VERT
+    int nPos;         // the control's position
+    LONG_PTR lValue;  // captured
+  };
+  static const CaptureCase kCaptures[] = {{SBS_HORZ, 40, 40}, {SBS_VERT, 40, 40 << 16}, {SBS_HORZ, 0, 0}};
+  for (const CaptureCase& c : kCaptures) {
+    SetWindowLongW(hwndBar, GWL_STYLE, WS_CHILD | WS_VISIBLE | c.dwStyle);
+    SCROLLINFO si;
+    memset(&si, 0, sizeof(si));
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_POS;
+    si.nPos = c.nPos;
+    SetScrollInfo(hwndBar, SB_CTL, &si, FALSE);
+    LONG_PTR lValue = -1;
+    EXPECT_TRUE(TransferControlState(pNode, &lValue, TRUE));
+    EXPECT_EQ(lValue, c.lValue) << c.dwStyle << " " << c.nPos;
+  }
 }
 
 // ---- Box selection -------------------------------------------------------------------------------

@@ -160,6 +160,13 @@ DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
 // whose file name (or full path) is lpModuleName, or NULL.
 HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
 
+// ---- Interlocked operations ---------------------------------------------------------------------
+
+// Atomic on every thread of the device (all processes share one address space). Each returns
+// the new value.
+inline LONG InterlockedIncrement(LONG volatile* lpAddend) { return __atomic_add_fetch(lpAddend, 1, __ATOMIC_SEQ_CST); }
+inline LONG InterlockedDecrement(LONG volatile* lpAddend) { return __atomic_sub_fetch(lpAddend, 1, __ATOMIC_SEQ_CST); }
+
 // ---- Time ---------------------------------------------------------------------------------------
 
 // Pauses the calling thread for dwMilliseconds of emulator time. When the time scale is below 1,
