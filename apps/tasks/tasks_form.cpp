@@ -9,7 +9,7 @@
 
 #define TASKS_FORM_MAX_CHILDREN 48
 #define TASKS_FORM_MARGIN 6       // pixels of empty page after the last field
-#define TASKS_TASKBAR_CY 26       // the shell's taskbar at the bottom of the screen
+#define TASKS_COMBO_FIELD_CY 14   // height of a drop-down list's field, without its list
 #define TASKS_BAR_CX 13           // width of a window's own scroll bar
 #define TASKS_BAR_ARROW 13        // length of each arrow button of a window's own scroll bar
 
@@ -20,7 +20,9 @@ typedef struct TasksFormChild {
 
 // A run of scroll commands from one bar, ended by SB_ENDSCROLL: a held arrow, a tap on the track.
 // Its steps count from where it began, and only the sum is kept within the range, so a step
-// towards an end that is already reached and the step back cancel each other.
+// towards an end that is already reached and the step back cancel each other. A caller that sets
+// the positions itself and then sends one step and its reverse, so that the form redraws (as a
+// bookmark's restore does), thus leaves the form where it put it, also at an end of a range.
 typedef struct TasksFormGesture {
   BOOL fActive;  // commands came since the last SB_ENDSCROLL
   int nBase;     // the position when the run began (or the one it jumped to)
@@ -57,7 +59,7 @@ static void TasksFormRecordPage(HWND hDlg, TasksFormState* pState) {
     WCHAR szClass[16];
     int cyField = pChild->rcPage.bottom;
     if (GetClassNameW(hwnd, szClass, 16) && _wcsicmp(szClass, WC_COMBOBOXW) == 0)
-      cyField = pChild->rcPage.top + 14;
+      cyField = pChild->rcPage.top + TASKS_COMBO_FIELD_CY;
     if (pChild->rcPage.right > pState->sizePage.cx) pState->sizePage.cx = pChild->rcPage.right;
     if (cyField > pState->sizePage.cy) pState->sizePage.cy = cyField;
   }

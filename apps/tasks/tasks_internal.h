@@ -7,6 +7,8 @@
 
 #define TASKS_TEXT_MAX 256  // characters of a task's text field, terminator included
 #define TASKS_PRIORITY_COUNT 3
+#define TASKS_TASKBAR_CY 26  // the shell's taskbar at the bottom of the screen: the program's
+                             // windows cover the screen above it
 
 // One task as the store keeps it.
 typedef struct TasksRecord {

@@ -8,7 +8,6 @@
 
 #define TASKS_BUTTON_CY 22   // height of the button row
 #define TASKS_BUTTON_CX 70   // width of each button
-#define TASKS_TASKBAR_CY 26  // the shell's taskbar at the bottom of the screen
 
 HINSTANCE g_hTasksInstance;
 static HWND s_hwndTasksMain;  // the main window
