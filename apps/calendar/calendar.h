@@ -33,6 +33,8 @@ enum { CALENDAR_TAB_DAY, CALENDAR_TAB_WEEK, CALENDAR_TAB_MONTH, CALENDAR_TAB_COU
 #define CALENDAR_IDM_WORKHOURS 204  // check button "Show work hours": 09-18 in three slots, else
                                     // 06-22 in four; appointments outside are hidden
 #define CALENDAR_IDM_NEW 205        // button "New": an appointment in every selected box
+#define CALENDAR_IDM_TITLE 206      // button whose text names what the current tab shows (the day,
+                                    // "Week 10, 2 Mar 2026" or "March 2026"); a tap goes to today
 
 // ---- Pages (calendar.rc) --------------------------------------------------------------------------
 #define CALENDAR_IDD_DAY 400
@@ -50,9 +52,13 @@ enum { CALENDAR_TAB_DAY, CALENDAR_TAB_WEEK, CALENDAR_TAB_MONTH, CALENDAR_TAB_COU
 
 // ---- The box-selection control "BOXSELECT" -------------------------------------------------------
 // A grid of boxes, column by column: box i is column i / rows, row i % rows. A tap toggles the
-// box under the stylus, takes the focus and sends the parent WM_NOTIFY (idFrom = the control's
-// id, code BXN_SELCHANGE). The boxes exist only once the owner has filled the grid; until then
-// the control reports no box. At most BOX_MAX boxes.
+// box under the stylus and takes the focus; dragging on from there gives every box of the
+// rectangle between the first box and the box under the stylus that same new state. When the
+// stylus is lifted the parent gets WM_NOTIFY (idFrom = the control's id, code BXN_SELCHANGE).
+// A box-select press (BSM_BOXSELECTDOWN) starts a new selection instead: every box loses its
+// selection first, so a press outside every box followed by WM_LBUTTONUP clears the selection.
+// The boxes exist only once the owner has filled the grid; until then the control reports no
+// box. At most BOX_MAX boxes.
 #define CALENDAR_BOX_CLASS TEXT("BOXSELECT")
 #define BOX_MAX 32        // boxes of one grid
 #define BOX_TEXT_MAX 48   // characters of a box text, with its terminator
@@ -70,6 +76,9 @@ enum { CALENDAR_TAB_DAY, CALENDAR_TAB_WEEK, CALENDAR_TAB_MONTH, CALENDAR_TAB_COU
                                // when there is no such box
 #define BSM_GETBOXRECT 0x664   // wParam box, lParam RECT*: the box in client coordinates
 #define BSM_GETGRID 0x665      // returns MAKELONG(columns, rows) of the filled grid, 0 before
+#define BSM_BOXSELECTDOWN 0x80DE  // box-select press: lParam the client point as for
+                                  // WM_LBUTTONDOWN; the stroke goes on with WM_MOUSEMOVE and ends
+                                  // with WM_LBUTTONUP
 
 // Registers "BOXSELECT" for the calling process. FALSE when it cannot.
 BOOL CalendarRegisterBoxClass(HINSTANCE hInstance);

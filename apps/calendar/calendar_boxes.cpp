@@ -11,6 +11,10 @@ struct BoxState {
   int nRows;                               // rows of the filled grid
   WCHAR aszText[BOX_MAX][BOX_TEXT_MAX];    // text of each box
   BOOL afSelected[BOX_MAX];                // selection of each box
+  BOOL fStroke;                            // the stylus is down on the control
+  int nAnchor;                             // box where the stroke began, -1 outside every box
+  BOOL fAnchorState;                       // the state the stroke gives its boxes
+  BOOL afBefore[BOX_MAX];                  // the selection when the stroke began
 };
 
 BoxState* BoxGetState(HWND hwnd) { return (BoxState*)GetWindowLongPtrW(hwnd, GWLP_USERDATA); }
@@ -32,7 +36,13 @@ void BoxOnDestroy(HWND hwnd) {
   if (s) LocalFree(s);
 }
 
-void BoxReset(BoxState* s) { memset(s, 0, sizeof(*s)); }
+// No boxes left. A stroke under way goes on (its lifting still tells the parent), without boxes.
+void BoxReset(BoxState* s) {
+  BOOL fStroke = s->fStroke;
+  memset(s, 0, sizeof(*s));
+  s->fStroke = fStroke;
+  s->nAnchor = -1;
+}
 
 LRESULT BoxSetGrid(BoxState* s, WPARAM nColumns, LPARAM nRows) {
   if (nColumns < 1 || nRows < 1 || (LPARAM)nColumns * nRows > BOX_MAX) return FALSE;
@@ -102,18 +112,50 @@ int BoxFromPoint(HWND hwnd, const BoxState* s, int x, int y) {
   return -1;
 }
 
-// A tap toggles the box under the stylus and tells the parent.
-void BoxOnTap(HWND hwnd, BoxState* s, LPARAM lParam) {
-  int i = BoxFromPoint(hwnd, s, (short)LOWORD(lParam), (short)HIWORD(lParam));
-  SetFocus(hwnd);
-  if (i < 0) return;
-  s->afSelected[i] = !s->afSelected[i];
+void BoxNotifyParent(HWND hwnd) {
   NMHDR nmhdr;
   memset(&nmhdr, 0, sizeof(nmhdr));
   nmhdr.hwndFrom = hwnd;
   nmhdr.idFrom = (UINT_PTR)GetDlgCtrlID(hwnd);
   nmhdr.code = BXN_SELCHANGE;
   SendMessageW(GetParent(hwnd), WM_NOTIFY, nmhdr.idFrom, (LPARAM)&nmhdr);
+}
+
+// The stylus goes down: a tap toggles the box under it; a box-select press (fNew) first clears
+// the selection and selects that box. The stroke remembers the selection it started from.
+void BoxOnStylusDown(HWND hwnd, BoxState* s, LPARAM lParam, BOOL fNew) {
+  SetFocus(hwnd);
+  SetCapture(hwnd);
+  if (fNew) memset(s->afSelected, 0, sizeof(s->afSelected));
+  memcpy(s->afBefore, s->afSelected, sizeof(s->afBefore));
+  s->fStroke = TRUE;
+  s->nAnchor = BoxFromPoint(hwnd, s, (short)LOWORD(lParam), (short)HIWORD(lParam));
+  if (s->nAnchor < 0) return;
+  s->fAnchorState = !s->afSelected[s->nAnchor];
+  s->afSelected[s->nAnchor] = s->fAnchorState;
+}
+
+// Dragging: the boxes of the rectangle from the anchor to the box under the stylus take the
+// anchor's new state; every other box is as it was when the stroke began.
+void BoxOnStylusMove(HWND hwnd, BoxState* s, WPARAM wParam, LPARAM lParam) {
+  if (!s->fStroke || s->nAnchor < 0 || !(wParam & MK_LBUTTON)) return;
+  int i = BoxFromPoint(hwnd, s, (short)LOWORD(lParam), (short)HIWORD(lParam));
+  if (i < 0) return;
+  int c0 = s->nAnchor / s->nRows, r0 = s->nAnchor % s->nRows, c1 = i / s->nRows, r1 = i % s->nRows;
+  if (c0 > c1) { int t = c0; c0 = c1; c1 = t; }
+  if (r0 > r1) { int t = r0; r0 = r1; r1 = t; }
+  for (int k = 0; k < BoxCount(s); k++) {
+    int c = k / s->nRows, r = k % s->nRows;
+    s->afSelected[k] = c >= c0 && c <= c1 && r >= r0 && r <= r1 ? s->fAnchorState : s->afBefore[k];
+  }
+}
+
+// The stylus is lifted: the stroke ends and the parent hears of the new selection.
+void BoxOnStylusUp(HWND hwnd, BoxState* s) {
+  if (!s->fStroke) return;
+  s->fStroke = FALSE;
+  ReleaseCapture();
+  BoxNotifyParent(hwnd);
 }
 
 LRESULT CALLBACK BoxWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -131,7 +173,10 @@ LRESULT CALLBACK BoxWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) 
     case BSM_GETBOXTEXT: return BoxGetText(s, wParam, (WCHAR*)lParam);
     case BSM_GETBOXRECT: return BoxRect(hwnd, s, (int)wParam, (RECT*)lParam);
     case BSM_GETGRID: return MAKELONG(s->nColumns, s->nRows);
-    case WM_LBUTTONDOWN: BoxOnTap(hwnd, s, lParam); return 0;
+    case WM_LBUTTONDOWN: BoxOnStylusDown(hwnd, s, lParam, FALSE); return 0;
+    case BSM_BOXSELECTDOWN: BoxOnStylusDown(hwnd, s, lParam, TRUE); return 0;
+    case WM_MOUSEMOVE: BoxOnStylusMove(hwnd, s, wParam, lParam); return 0;
+    case WM_LBUTTONUP: BoxOnStylusUp(hwnd, s); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_NCDESTROY: BoxOnDestroy(hwnd); break;
   }

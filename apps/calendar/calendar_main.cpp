@@ -77,14 +77,25 @@ void ListAdd(HWND hwndList, const WCHAR* const* apszTexts, int cTexts) {
 
 void TimeText(int nMinute, WCHAR* psz) { wsprintfW(psz, TEXT("%02d:%02d"), nMinute / 60, nMinute % 60); }
 
+// "Wednesday 4 March 2026": the day the Day view shows.
+void CalendarDayText(WCHAR* psz) {
+  int y, m, d;
+  CalendarDateFromDay(CalendarMonday() + s_cal.nDay, &y, &m, &d);
+  wsprintfW(psz, TEXT("%s %d %s %d"), g_apszCalendarDayLong[s_cal.nDay], d, g_apszCalendarMonthLong[m - 1], y);
+}
+
+// "March 2026": the month the Month view shows, that of the week's Thursday.
+void CalendarMonthText(WCHAR* psz) {
+  int y, m, d;
+  CalendarDateFromDay(CalendarMonday() + 3, &y, &m, &d);
+  wsprintfW(psz, TEXT("%s %d"), g_apszCalendarMonthLong[m - 1], y);
+}
+
 void CalendarShowDay(void) {
   HWND hwndPage = s_cal.ahwndPage[CALENDAR_TAB_DAY];
   int nDay = CalendarMonday() + s_cal.nDay;
-  int y, m, d;
-  CalendarDateFromDay(nDay, &y, &m, &d);
   WCHAR sz[1024];
-  wsprintfW(sz, TEXT("%s %d %s %d"), g_apszCalendarDayLong[s_cal.nDay], d,
-            g_apszCalendarMonthLong[m - 1], y);
+  CalendarDayText(sz);
   SetDlgItemTextW(hwndPage, CALENDAR_IDC_DAY_TITLE, sz);
   HWND hwndList = GetDlgItem(hwndPage, CALENDAR_IDC_DAY_LIST);
   SendMessageW(hwndList, LVM_DELETEALLITEMS, 0, 0);
@@ -104,7 +115,7 @@ void CalendarShowMonth(void) {
   int y, m, d;
   CalendarDateFromDay(CalendarMonday() + 3, &y, &m, &d);
   WCHAR sz[1024];
-  wsprintfW(sz, TEXT("%s %d"), g_apszCalendarMonthLong[m - 1], y);
+  CalendarMonthText(sz);
   SetDlgItemTextW(hwndPage, CALENDAR_IDC_MONTH_TITLE, sz);
   HWND hwndList = GetDlgItem(hwndPage, CALENDAR_IDC_MONTH_LIST);
   SendMessageW(hwndList, LVM_DELETEALLITEMS, 0, 0);
@@ -153,6 +164,22 @@ void CalendarShowStatus(void) {
   SetWindowTextW(s_cal.hwndStatus, sz);
 }
 
+// The title button names what the current tab shows. The toolbar keeps a button's text as it
+// was added, so the button is put back with the new text at the same place.
+void CalendarShowTitle(void) {
+  WCHAR sz[64];
+  int nTab = (int)SendMessageW(s_cal.hwndTabs, TCM_GETCURSEL, 0, 0);
+  if (nTab == CALENDAR_TAB_DAY) CalendarDayText(sz);
+  else if (nTab == CALENDAR_TAB_MONTH) CalendarMonthText(sz);
+  else CalendarWeekText(CalendarMonday(), sz, 64);
+  int i = (int)SendMessageW(s_cal.hwndToolbar, TB_COMMANDTOINDEX, CALENDAR_IDM_TITLE, 0);
+  TBBUTTON button;
+  if (i < 0 || !SendMessageW(s_cal.hwndToolbar, TB_GETBUTTON, (WPARAM)i, (LPARAM)&button)) return;
+  SendMessageW(s_cal.hwndToolbar, TB_DELETEBUTTON, (WPARAM)i, 0);
+  button.iString = (INT_PTR)sz;
+  SendMessageW(s_cal.hwndToolbar, TB_INSERTBUTTONW, (WPARAM)i, (LPARAM)&button);
+}
+
 // The texts of the filled grid: the subjects that start in each slot.
 void CalendarFillTexts(void) {
   int cRows = CalendarRows(), cBoxes = CalendarColumns() * cRows;
@@ -179,6 +206,7 @@ void CalendarWeekChanged(void) {
   CalendarShowDay();
   CalendarShowMonth();
   CalendarShowStatus();
+  CalendarShowTitle();
 }
 
 void CalendarOnFillTimer(void) {
@@ -196,6 +224,7 @@ void CalendarSelectionChanged(void) {
   if (CalendarSelection(adwBoxes) > 0) {
     s_cal.nDay = (int)adwBoxes[0] / CalendarRows();
     CalendarShowDay();
+    CalendarShowTitle();
   }
   CalendarShowStatus();
 }
@@ -203,6 +232,7 @@ void CalendarSelectionChanged(void) {
 void CalendarShowPage(int nTab) {
   for (int i = 0; i < CALENDAR_TAB_COUNT; i++)
     ShowWindow(s_cal.ahwndPage[i], i == nTab ? SW_SHOW : SW_HIDE);
+  CalendarShowTitle();
 }
 
 void CalendarGoToWeek(int nWeek) {
@@ -210,6 +240,16 @@ void CalendarGoToWeek(int nWeek) {
   s_cal.nWeek = nWeek;
   SendMessageW(s_cal.hwndWeek, CB_SETCURSEL, (WPARAM)nWeek, 0);
   CalendarWeekChanged();
+}
+
+// The title button: today's week, and today in the Day view.
+void CalendarGoToToday(void) {
+  int nToday = CalendarDayFromYmd(CALENDAR_TODAY);
+  CalendarGoToWeek((nToday - s_cal.nFirstMonday) / 7);
+  s_cal.nDay = CalendarWeekday(nToday);
+  if (!s_cal.fWeekends && s_cal.nDay > 4) s_cal.nDay = 4;
+  CalendarShowDay();
+  CalendarShowTitle();
 }
 
 // ---- The new-appointment dialog -------------------------------------------------------------------
@@ -323,6 +363,8 @@ BOOL CalendarCreateToolbar(HWND hwnd) {
       {CALENDAR_IDM_WORKHOURS, TBSTYLE_CHECK, TEXT("Show work hours")},
       {0, TBSTYLE_SEP, NULL},
       {CALENDAR_IDM_NEW, TBSTYLE_BUTTON, TEXT("New")},
+      {0, TBSTYLE_SEP, NULL},
+      {CALENDAR_IDM_TITLE, TBSTYLE_BUTTON, TEXT("Today")},
   };
   const int c = (int)(sizeof(s_aButtons) / sizeof(s_aButtons[0]));
   TBBUTTON aButtons[c];
@@ -424,6 +466,7 @@ void CalendarOnCommand(WPARAM wParam) {
     case CALENDAR_IDM_WEEKENDS:
     case CALENDAR_IDM_WORKHOURS: CalendarOnOption(LOWORD(wParam)); break;
     case CALENDAR_IDM_NEW: CalendarNewAppointment(); break;
+    case CALENDAR_IDM_TITLE: CalendarGoToToday(); break;
     case CALENDAR_IDC_WEEK:
       if (HIWORD(wParam) == CBN_SELCHANGE)
         CalendarGoToWeek((int)SendMessageW(s_cal.hwndWeek, CB_GETCURSEL, 0, 0));
