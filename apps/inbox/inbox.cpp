@@ -9,6 +9,12 @@ HINSTANCE g_hInboxInstance = NULL;
 static HWND s_hwndMain = NULL;
 static int s_nFolder = INBOX_FOLDER_INBOX;  // folder shown
 static int s_nSort = INBOX_SORT_DATE;       // order of the list
+static WCHAR s_szFind[64];                  // quick-find text ("" lists the whole folder)
+static HWND s_hwndSplash = NULL;            // the splash while the mail is read at start
+static int s_nFoldersRead = INBOX_FOLDER_COUNT;  // folders read so far; the list waits for all
+static WNDPROC s_pfnFindEditProc = NULL;    // the quick-find field's own procedure
+
+#define INBOX_READ_TIMER 1
 
 // ---- Registry ---------------------------------------------------------------------------------
 
@@ -89,14 +95,33 @@ static void SelectItem(HWND hwndList, int iItem) {
   SendMessageW(hwndList, LVM_ENSUREVISIBLE, iItem, FALSE);
 }
 
-// Fills the list with the current folder in the current order. The message with object id
-// lKeepId (0: none) is selected again when the folder still holds it.
+// Whether the text holds the quick-find text, without regard to case.
+static BOOL HoldsFindText(LPCWSTR pszText) {
+  size_t cchFind = wcslen(s_szFind);
+  for (; *pszText; pszText++)
+    if (!_wcsnicmp(pszText, s_szFind, cchFind)) return TRUE;
+  return cchFind == 0;
+}
+
+// The records of the current folder that the quick find lets through; how many.
+static int ShownMessages(InboxMessage** apOut) {
+  InboxMessage* apAll[INBOX_MAX_MESSAGES];
+  int cAll = InboxMessagesOf(s_nFolder, apAll, INBOX_MAX_MESSAGES), c = 0;
+  for (int i = 0; i < cAll; i++)
+    if (HoldsFindText(apAll[i]->szFrom) || HoldsFindText(apAll[i]->szSubject)) apOut[c++] = apAll[i];
+  return c;
+}
+
+// Fills the list with the current folder in the current order (empty while the mail is still
+// being read). The message with object id lKeepId (0: none) is selected again when the list
+// still shows it.
 static void FillList(LONG_PTR lKeepId) {
   HWND hwndList = ListWindow();
   SendMessageW(hwndList, LVM_DELETEALLITEMS, 0, 0);
+  if (s_nFoldersRead < INBOX_FOLDER_COUNT) return;
   InboxDropUnseen();
   InboxMessage* apMessages[INBOX_MAX_MESSAGES];
-  int c = InboxMessagesOf(s_nFolder, apMessages, INBOX_MAX_MESSAGES);
+  int c = ShownMessages(apMessages);
   qsort(apMessages, (size_t)c, sizeof(apMessages[0]), CompareMessages);
   int iKeep = -1;
   for (int i = 0; i < c; i++) {
@@ -133,7 +158,15 @@ static void OnOpen(HWND hwnd) {
   if (pMessage) InboxReaderShow(hwnd, pMessage);
 }
 
+// The quick-find text changed (typed, or emptied with Escape): the list shows what it lets
+// through, the selected message stays selected when it is still shown.
+static void OnFindChanged(HWND hwndEdit) {
+  GetWindowTextW(hwndEdit, s_szFind, sizeof(s_szFind) / sizeof(s_szFind[0]));
+  FillList(SelectedId());
+}
+
 static void OnGetMail(void) {
+  if (s_nFoldersRead < INBOX_FOLDER_COUNT) return;  // the first reading is still going on
   LONG_PTR lKeepId = SelectedId();
   InboxScanFolders();
   FillList(lKeepId);
@@ -152,6 +185,9 @@ static void OnCommand(HWND hwnd, int nId, int nCode, HWND hwndControl) {
       break;
     case IDC_INBOX_GETMAIL:
       if (nCode == BN_CLICKED) OnGetMail();
+      break;
+    case IDC_INBOX_FIND:
+      if (nCode == EN_CHANGE) OnFindChanged(hwndControl ? hwndControl : GetDlgItem(hwnd, nId));
       break;
   }
 }
@@ -181,6 +217,67 @@ static HWND CreateChoice(HWND hwnd, int nId, int x, LPCWSTR (*pfnName)(int), int
   return hwndCombo;
 }
 
+// ---- Quick find -----------------------------------------------------------------------------------
+
+// The quick-find field: Escape empties it (the field then reports the change, and the whole
+// folder is listed again); everything else is the edit control's.
+static LRESULT CALLBACK FindEditProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_CHAR && wParam == VK_ESCAPE) {
+    if (GetWindowTextLengthW(hwnd) > 0) SetWindowTextW(hwnd, TEXT(""));
+    return 0;
+  }
+  return CallWindowProcW(s_pfnFindEditProc, hwnd, uMsg, wParam, lParam);
+}
+
+// ---- Reading the mail at start ----------------------------------------------------------------------
+
+// The splash is a window of the program's own class "static" (registered only while the splash
+// lives, since class names are compared without case and the reader's label is a "Static"
+// control). It stays in front of every window without taking the activation.
+static HWND ShowSplash(void) {
+  WNDCLASSW wc;
+  memset(&wc, 0, sizeof(wc));
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = g_hInboxInstance;
+  wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+  wc.lpszClassName = INBOX_SPLASH_CLASS;
+  if (!RegisterClassW(&wc)) return NULL;
+  HWND hwndSplash = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, INBOX_SPLASH_CLASS, INBOX_SPLASH_TITLE,
+                                    WS_POPUP | WS_BORDER, 140, 70, 200, 60, NULL, NULL, g_hInboxInstance, NULL);
+  if (!hwndSplash) {
+    UnregisterClassW(INBOX_SPLASH_CLASS, g_hInboxInstance);
+    return NULL;
+  }
+  ShowWindow(hwndSplash, SW_SHOWNOACTIVATE);
+  return hwndSplash;
+}
+
+static void HideSplash(void) {
+  if (!s_hwndSplash) return;
+  DestroyWindow(s_hwndSplash);
+  s_hwndSplash = NULL;
+  UnregisterClassW(INBOX_SPLASH_CLASS, g_hInboxInstance);
+}
+
+// Starts reading the mail: one folder per tick of the read timer, behind the splash.
+static void BeginReading(HWND hwnd) {
+  s_nFoldersRead = 0;
+  s_hwndSplash = ShowSplash();
+  SetTimer(hwnd, INBOX_READ_TIMER, INBOX_READ_STEP_MS, NULL);
+}
+
+// One tick: the next folder is read; after the last one the list is filled and the splash goes.
+static void OnReadTimer(HWND hwnd) {
+  if (s_nFoldersRead >= INBOX_FOLDER_COUNT) return;
+  InboxScanFolder(s_nFoldersRead++);
+  if (s_nFoldersRead < INBOX_FOLDER_COUNT) return;
+  KillTimer(hwnd, INBOX_READ_TIMER);
+  FillList(0);
+  HideSplash();
+}
+
+// ---- Creation -------------------------------------------------------------------------------------
+
 static LRESULT OnCreate(HWND hwnd) {
   s_hwndMain = hwnd;
   s_nSort = ReadSortSetting();
@@ -199,14 +296,19 @@ static LRESULT OnCreate(HWND hwnd) {
       !CreateChild(hwnd, TEXT("Button"), TEXT("Get mail"), BS_PUSHBUTTON | WS_TABSTOP, 306, 4, 70, 18,
                    IDC_INBOX_GETMAIL))
     return -1;
-  InboxScanFolders();
-  FillList(0);
+  HWND hwndFind = CreateChild(hwnd, TEXT("Edit"), TEXT(""), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 382, 4, 90,
+                              18, IDC_INBOX_FIND);
+  if (!hwndFind) return -1;
+  s_pfnFindEditProc = (WNDPROC)SetWindowLongPtrW(hwndFind, GWLP_WNDPROC, (LONG_PTR)FindEditProc);
+  BeginReading(hwnd);
   return 0;
 }
 
 // The records go with the window (also when the device ends the program without a return from
 // its message loop); the list lets go of them first.
-static void OnDestroy(void) {
+static void OnDestroy(HWND hwnd) {
+  KillTimer(hwnd, INBOX_READ_TIMER);
+  HideSplash();
   SendMessageW(ListWindow(), LVM_DELETEALLITEMS, 0, 0);
   InboxFreeAll();
   s_hwndMain = NULL;
@@ -223,8 +325,11 @@ static LRESULT CALLBACK InboxMainWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LP
     case WM_SETFOCUS:
       SetFocus(ListWindow());
       return 0;
+    case WM_TIMER:
+      if (wParam == INBOX_READ_TIMER) OnReadTimer(hwnd);
+      return 0;
     case WM_DESTROY:
-      OnDestroy();
+      OnDestroy(hwnd);
       return 0;
   }
   return DefWindowProcW(hwnd, uMsg, wParam, lParam);
@@ -250,6 +355,7 @@ int InboxMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nShowCmd) {
   if (!RegisterMainClass(hInstance) || !InboxRegisterReaderClass(hInstance) || !InboxRegisterViewClass(hInstance))
     return 1;
   s_nFolder = INBOX_FOLDER_INBOX;
+  s_szFind[0] = 0;
   HWND hwnd = CreateWindowExW(0, INBOX_MAIN_CLASS, INBOX_MAIN_TITLE, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0,
                               0, 480, 210, NULL, NULL, hInstance, NULL);
   if (!hwnd) {

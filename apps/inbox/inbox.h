@@ -65,6 +65,16 @@ typedef struct InboxMessage {
 #define IDC_INBOX_LIST 1003      // SysListView32: From, Subject, Date; item data InboxMessage*
 #define IDC_INBOX_OPEN 1004      // Button "Open": shows the selected message in the reader
 #define IDC_INBOX_GETMAIL 1005   // Button "Get mail": scans the folders again
+#define IDC_INBOX_FIND 1006      // Edit: quick find; the list shows the messages whose sender or
+                                 // subject holds its text (any case), as it is typed; Escape in
+                                 // the field empties it and the whole folder is listed again
+
+// While Inbox reads its mail at start (one folder per INBOX_READ_STEP_MS), it shows a splash in
+// front of every window: a top-level window of the class "static" titled "Reading mail...". The
+// list stays empty until the splash is gone.
+#define INBOX_SPLASH_CLASS TEXT("static")
+#define INBOX_SPLASH_TITLE TEXT("Reading mail...")
+#define INBOX_READ_STEP_MS 600
 
 #define INBOX_READER_CLASS TEXT("InboxReader")  // the reader, owned by the main window; its
                                                 // title is the message's subject

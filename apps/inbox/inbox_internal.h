@@ -14,6 +14,9 @@
 // Scans every folder: new files become records, known ones are marked seen. The number of new
 // records.
 int InboxScanFolders(void);
+// Reads the message files of folder nFolder that have no record yet (at start, one folder at a
+// time). The number of new records.
+int InboxScanFolder(int nFolder);
 // Frees the records whose files the last scan did not see (the list must not show them).
 void InboxDropUnseen(void);
 // Frees every record (at exit).

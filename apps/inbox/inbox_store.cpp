@@ -187,6 +187,10 @@ static int ScanFolder(int nFolder) {
   return cNew;
 }
 
+int InboxScanFolder(int nFolder) {
+  return nFolder >= 0 && nFolder < INBOX_FOLDER_COUNT ? ScanFolder(nFolder) : 0;
+}
+
 int InboxScanFolders(void) {
   for (int i = 0; i < s_cMessages; i++) s_apMessages[i]->fSeen = FALSE;
   int cNew = 0;

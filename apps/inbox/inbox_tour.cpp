@@ -27,8 +27,7 @@ std::string WindowText(HWND hwnd) {
 }
 
 bool ShowPlace(const InboxTourPlace& place, std::string* pError) {
-  if (!WorldStartProgram(INBOX_PATH, NULL, INBOX_MAIN_CLASS)) return Fail(pError, "Inbox did not start");
-  return InboxTourOpen(place, pError);
+  return InboxTourStart(pError) && InboxTourOpen(place, pError);
 }
 
 bool GoToPlace(std::string* pError) { return ShowPlace(kInboxTourPlace, pError); }
@@ -59,6 +58,14 @@ const InboxTourPlace kInboxTourPlace = {INBOX_FOLDER_SENT, TEXT("Trip report"), 
 const InboxTourPlace kInboxTourElsewhere = {INBOX_FOLDER_INBOX, TEXT("Quarterly figures"), TEXT("outlook")};
 
 HWND InboxReaderOnScreen(void) { return WorldFindWindow(INBOX_READER_CLASS); }
+
+HWND InboxSplashOnScreen(void) { return WorldFindWindow(INBOX_SPLASH_CLASS, INBOX_SPLASH_TITLE); }
+
+bool InboxTourStart(std::string* pError) {
+  if (!WorldStartProgram(INBOX_PATH, NULL, INBOX_MAIN_CLASS)) return Fail(pError, "Inbox did not start");
+  if (!WorldWaitFor([] { return InboxSplashOnScreen() == NULL; })) return Fail(pError, "Inbox keeps reading its mail");
+  return true;
+}
 
 int InboxTourFindSubject(HWND hwndList, LPCWSTR pszSubject) {
   int cItems = (int)SendMessageW(hwndList, LVM_GETITEMCOUNT, 0, 0);

@@ -30,6 +30,10 @@ bool InboxTourTapLink(LPCWSTR pszAnchor, std::string* pError);
 int InboxTourFindSubject(HWND hwndList, LPCWSTR pszSubject);
 // The reader when it is on screen, else NULL.
 HWND InboxReaderOnScreen(void);
+// The splash shown while Inbox reads its mail at start, else NULL.
+HWND InboxSplashOnScreen(void);
+// The user starts Inbox and waits until it has read its mail (the splash is gone).
+bool InboxTourStart(std::string* pError);
 // What the place shows: the folder chosen, the reader's title, the anchor it names, the view's
 // scroll position.
 TourFields InboxTourRead(void);

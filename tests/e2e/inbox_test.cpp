@@ -63,7 +63,10 @@ void DeliverMail(int nFolder, int nId, const char* pszSubject) {
                                     "Arrived after the bookmark.\r\n"));
 }
 
-void StartInbox() { ASSERT_NE(WorldStartProgram(INBOX_PATH, NULL, INBOX_MAIN_CLASS), nullptr); }
+void StartInbox() {
+  std::string error;
+  ASSERT_TRUE(InboxTourStart(&error)) << error;
+}
 
 void GoToTourPlace() {
   std::string error;
