@@ -1,7 +1,8 @@
-// The tour step of Notes: the long document scrolled down a few pages with the caret inside a
-// paragraph. The user starts Notes, picks the document from the list, pages down with the keys
-// and moves the caret into a paragraph; the place is the document, the caret and the first line
-// the view shows.
+// The tour steps of Notes: the long document scrolled down a few pages with the caret inside a
+// paragraph, and a few words of a short document selected. The user starts Notes, picks the
+// document from the list, pages down with the keys and moves the caret into a paragraph, or
+// selects with Shift and the Right key; the place is the document, the caret (with the
+// selection) and the first line the view shows.
 #include <string>
 
 #include "notes.h"
@@ -12,6 +13,9 @@ namespace {
 const int kNotesTourPages = 2;     // Page Down presses
 const int kNotesTourLinesDown = 4;  // then Down presses: two paragraphs further down
 const int kNotesTourRight = 9;     // then Right presses: into the paragraph
+const int kNotesTourSelectDown = 2;     // the selection: Down presses into the recipes,
+const int kNotesTourSelectRight = 3;    // Right presses to the start of the selection,
+const int kNotesTourSelectLength = 10;  // and Right presses with Shift held
 
 std::string NotesTourUtf8(const std::u16string& s) {
   std::string out;
@@ -90,6 +94,24 @@ bool NotesTourGoToJournal(std::string* pError) {
   return true;
 }
 
+// Recipes with a few words of the fig tart selected (the caret at the selection's end).
+bool NotesTourGoToSelection(std::string* pError) {
+  HWND hwnd = NotesTourShowList(pError);
+  if (!hwnd || !NotesTourPick(hwnd, NOTES_DOC_RECIPES, pError)) return false;
+  bool fKeys = NotesTourPressKey(VK_DOWN, kNotesTourSelectDown) &&
+               NotesTourPressKey(VK_RIGHT, kNotesTourSelectRight);
+  DeviceSetShift(true);
+  fKeys = fKeys && NotesTourPressKey(VK_RIGHT, kNotesTourSelectLength);
+  DeviceSetShift(false);
+  DWORD dwStart = 0, dwEnd = 0;
+  SendMessageW(GetDlgItem(hwnd, IDC_NOTES_EDIT), EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
+  if (!fKeys || dwEnd - dwStart != (DWORD)kNotesTourSelectLength) {
+    *pError = "the keys did not select text in Notes";
+    return false;
+  }
+  return true;
+}
+
 TourFields NotesTourRead(void) {
   HWND hwnd = NotesTourMain();
   HWND hwndEdit = hwnd ? GetDlgItem(hwnd, IDC_NOTES_EDIT) : NULL;
@@ -122,5 +144,9 @@ bool NotesTourClose(std::string* pError) {
 const bool s_fNotesTourRegistered = TourRegister({
     70, "Notes", "Trip journal scrolled down two pages, the caret inside a paragraph", "Notes journal",
     false, NULL, NotesTourGoToJournal, NotesTourRead, NotesTourGoElsewhere, NotesTourClose});
+
+const bool s_fNotesSelectionTourRegistered = TourRegister({
+    71, "Notes", "Recipes with a few words of the fig tart selected", "Notes selection", false,
+    NULL, NotesTourGoToSelection, NotesTourRead, NotesTourGoElsewhere, NotesTourClose});
 
 }  // namespace

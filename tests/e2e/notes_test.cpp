@@ -1,8 +1,8 @@
-// Notes on the world device: its bookmark of a scrolled document restores from a closed program
-// and from another document; opening a document records it in the MRU list and the recent
-// shortcuts; an edit is saved and read back; a bookmark finds its document through the recent
-// lists, also when the name is the start of another document's name, and when the MRU list is
-// gone.
+// Notes on the world device: its bookmarks of a scrolled document and of a selection restore from
+// a closed program and from another document; opening a document records it in the MRU list and
+// the recent shortcuts; an edit is saved and read back; a bookmark finds its document through the
+// recent lists, also when the name is the start of another document's name, and when the MRU list
+// is gone.
 #include <string>
 #include <vector>
 
@@ -17,6 +17,13 @@ TEST_F(WorldTest, NotesJournalRestoresAfterClose) { ExpectTourRestores("Notes jo
 
 TEST_F(WorldTest, NotesJournalRestoresFromAnotherDocument) {
   ExpectTourRestores("Notes journal", TOUR_ELSEWHERE);
+}
+
+// A selection comes back whole (start and end), not as a caret at its start.
+TEST_F(WorldTest, NotesSelectionRestoresAfterClose) { ExpectTourRestores("Notes selection", TOUR_CLOSE); }
+
+TEST_F(WorldTest, NotesSelectionRestoresFromAnotherDocument) {
+  ExpectTourRestores("Notes selection", TOUR_ELSEWHERE);
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------
