@@ -13,6 +13,7 @@ static WCHAR s_szFind[64];                  // quick-find text ("" lists the who
 static HWND s_hwndSplash = NULL;            // the splash while the mail is read at start
 static int s_nFoldersRead = INBOX_FOLDER_COUNT;  // folders read so far; the list waits for all
 static WNDPROC s_pfnFindEditProc = NULL;    // the quick-find field's own procedure
+static LONG_PTR s_lFindKeepId = 0;          // the message selected before the quick find hid it
 
 #define INBOX_READ_TIMER 1
 
@@ -142,6 +143,7 @@ static void OnFolderChosen(HWND hwndCombo) {
   int nFolder = (int)SendMessageW(hwndCombo, CB_GETCURSEL, 0, 0);
   if (nFolder < 0 || nFolder >= INBOX_FOLDER_COUNT || nFolder == s_nFolder) return;
   s_nFolder = nFolder;
+  s_lFindKeepId = 0;
   FillList(0);
 }
 
@@ -160,9 +162,12 @@ static void OnOpen(HWND hwnd) {
 
 // The quick-find text changed (typed, or emptied with Escape): the list shows what it lets
 // through, the selected message stays selected when it is still shown.
+// A message that the quick find hid is selected again when it is shown again.
 static void OnFindChanged(HWND hwndEdit) {
   GetWindowTextW(hwndEdit, s_szFind, sizeof(s_szFind) / sizeof(s_szFind[0]));
-  FillList(SelectedId());
+  LONG_PTR lSelectedId = SelectedId();
+  if (lSelectedId) s_lFindKeepId = lSelectedId;
+  FillList(s_lFindKeepId);
 }
 
 static void OnGetMail(void) {
@@ -356,6 +361,7 @@ int InboxMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nShowCmd) {
     return 1;
   s_nFolder = INBOX_FOLDER_INBOX;
   s_szFind[0] = 0;
+  s_lFindKeepId = 0;
   HWND hwnd = CreateWindowExW(0, INBOX_MAIN_CLASS, INBOX_MAIN_TITLE, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0,
                               0, 480, 210, NULL, NULL, hInstance, NULL);
   if (!hwnd) {

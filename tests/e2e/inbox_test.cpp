@@ -267,6 +267,125 @@ TEST_F(WorldTest, InboxKeepsItsSortOrder) {
   EXPECT_EQ(subjects.back(), "Lunch on Friday?");     // Tom Berg
 }
 
+// At start Inbox reads its mail behind a splash: a window of class "static" (exactly), first
+// of the top-level windows, visible, that does not take the front from the main window. The
+// list is empty until the splash is gone; then it shows the folder, and the program's class
+// "static" no longer stands in for the system's "Static" labels (the reader's anchor label).
+TEST_F(WorldTest, InboxReadsItsMailBehindASplash) {
+  HWND hwndMain = WorldStartProgram(INBOX_PATH, NULL, INBOX_MAIN_CLASS);
+  ASSERT_NE(hwndMain, nullptr);
+  HWND hwndSplash = GetWindow(NULL, GW_CHILD);
+  ASSERT_NE(hwndSplash, nullptr);
+  WCHAR sz[100] = {0};
+  GetClassNameW(hwndSplash, sz, 100);
+  EXPECT_EQ(Narrow(sz), "static");
+  GetWindowTextW(hwndSplash, sz, 100);
+  EXPECT_EQ(Narrow(sz), Narrow(INBOX_SPLASH_TITLE));
+  EXPECT_TRUE(IsWindowVisible(hwndSplash));
+  EXPECT_EQ(GetForegroundWindow(), hwndMain);
+  EXPECT_EQ(SendMessageW(ListWindow(), LVM_GETITEMCOUNT, 0, 0), 0);
+
+  ASSERT_TRUE(WorldWaitFor([&] { return !IsWindow(hwndSplash); }));
+  EXPECT_EQ(ListSubjects(), (std::vector<std::string>{"Weekly team notes", "Lunch on Friday?", "Quarterly figures",
+                                                      "Books due soon", "Conference programme", "Re: invoice 2291"}));
+  std::string error;
+  ASSERT_TRUE(InboxTourOpenSubject(TEXT("Quarterly figures"), &error)) << error;
+  GetClassNameW(GetDlgItem(InboxReaderOnScreen(), IDC_READER_ANCHOR), sz, 100);
+  EXPECT_EQ(Narrow(sz), "Static");
+}
+
+// The quick find narrows the list with each character typed (sender or subject, any case); a
+// text nothing holds empties it; Escape empties the field, the whole folder comes back and the
+// message selected before is selected again.
+TEST_F(WorldTest, InboxQuickFindNarrowsTheListAsItIsTyped) {
+  StartInbox();
+  HWND hwndFind = GetDlgItem(MainWindow(), IDC_INBOX_FIND);
+  ASSERT_TRUE(DeviceTapListItem(ListWindow(), 2));  // "Quarterly figures"
+  ASSERT_TRUE(DeviceTap(hwndFind, 5, 5));
+  struct Step {
+    LPCWSTR pszTyped;  // NULL: Escape
+    std::vector<std::string> shown;
+  };
+  const std::vector<std::string> kAll = {"Weekly team notes", "Lunch on Friday?", "Quarterly figures",
+                                         "Books due soon", "Conference programme", "Re: invoice 2291"};
+  const Step kSteps[] = {
+      {TEXT("f"), {"Lunch on Friday?", "Quarterly figures", "Conference programme"}},
+      {TEXT("i"), {"Quarterly figures"}},  // figures, Finance Office
+      {TEXT("zz"), {}},
+      {NULL, kAll},
+      {TEXT("LEE"), {"Weekly team notes"}},  // the sender Ann Lee
+      {NULL, kAll},
+  };
+  std::string typed;
+  for (const Step& step : kSteps) {
+    if (step.pszTyped) {
+      ASSERT_TRUE(DeviceType(step.pszTyped));
+      typed += Narrow(step.pszTyped);
+    } else {
+      ASSERT_TRUE(DevicePressKey(VK_ESCAPE));
+      typed.clear();
+    }
+    SCOPED_TRACE("quick find \"" + typed + "\"");
+    WCHAR sz[64] = {0};
+    GetWindowTextW(hwndFind, sz, 64);
+    EXPECT_EQ(Narrow(sz), typed);
+    EXPECT_EQ(ListSubjects(), step.shown);
+  }
+  EXPECT_EQ(SelectedIndex(), 2);
+}
+
+// What the user left in the way when the saved message is restored: a quick find that hides the
+// message, or the Go to dialog open over another message (with another anchor chosen in it, not
+// yet taken). The restore empties the quick find, cancels the dialog and shows the saved place.
+struct LeftInTheWay {
+  const char* pszWhat;
+  void (*pfnLeave)(void);
+};
+
+void LeaveAQuickFind() {
+  HWND hwndReader = InboxReaderOnScreen();
+  PostMessageW(hwndReader, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WorldWaitFor([&] { return !IsWindow(hwndReader); }));
+  ASSERT_TRUE(DeviceTap(GetDlgItem(MainWindow(), IDC_INBOX_FIND), 5, 5));
+  ASSERT_TRUE(DeviceType(TEXT("garden")));
+  ASSERT_EQ(ListSubjects(), (std::vector<std::string>{"Garden plan"}));
+}
+
+void LeaveTheGoToDialog() {
+  std::string error;
+  ASSERT_TRUE(InboxTourOpen(kInboxTourElsewhere, &error)) << error;
+  ASSERT_TRUE(DeviceTapButton(GetDlgItem(InboxReaderOnScreen(), IDC_READER_GOTO)));
+  HWND hDlg = WorldFindWindow(TEXT("#32770"), INBOX_GOTO_TITLE);
+  ASSERT_NE(hDlg, nullptr);
+  ASSERT_TRUE(DeviceChooseComboItem(GetDlgItem(hDlg, IDC_GOTO_LIST), 0));
+}
+
+TEST_F(WorldTest, InboxRestoreClearsWhatWasLeftInTheWay) {
+  static const LeftInTheWay kCases[] = {
+      {"a quick find that hides the message", LeaveAQuickFind},
+      {"the Go to dialog open over another message", LeaveTheGoToDialog},
+  };
+  int nCase = 0;
+  for (const LeftInTheWay& left : kCases) {
+    SCOPED_TRACE(left.pszWhat);
+    std::string name = std::string("Inbox in the way ") + std::to_string(++nCase), error;
+    GoToTourPlace();
+    TourFields before = InboxTourRead();
+    Save(name.c_str());
+    left.pfnLeave();
+
+    ASSERT_TRUE(AgentUserRestore(name.c_str(), &error)) << error;
+    EXPECT_EQ(DescribeFields(InboxTourRead()), DescribeFields(before));
+    EXPECT_EQ(WorldFindWindow(TEXT("#32770"), INBOX_GOTO_TITLE), nullptr);
+    EXPECT_EQ(GetForegroundWindow(), InboxReaderOnScreen());
+    WCHAR sz[64] = {0};
+    GetWindowTextW(GetDlgItem(MainWindow(), IDC_INBOX_FIND), sz, 64);
+    EXPECT_EQ(Narrow(sz), "");
+    EXPECT_EQ(ListSubjects().size(), 4u);
+    ASSERT_TRUE(TourFind(INBOX_TOUR_BOOKMARK)->pfnClose(&error)) << error;
+  }
+}
+
 // The places the view reported to the reader (IHVN_LOCATION), recorded by a procedure put in
 // front of the reader's own.
 std::vector<std::string> g_reported;
