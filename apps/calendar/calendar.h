@@ -25,11 +25,13 @@
 
 enum { CALENDAR_TAB_DAY, CALENDAR_TAB_WEEK, CALENDAR_TAB_MONTH, CALENDAR_TAB_COUNT };
 
-// Toolbar buttons (command ids). The check buttons apply to every view; a tap toggles them and
-// the program reads the new state from the toolbar when the command arrives.
+// Toolbar buttons (command ids). The check buttons apply to every view; a tap toggles them (in
+// the group "Work week" / "Full week" a tap checks one and unchecks the other) and the program
+// reads the new state from the toolbar when the command arrives.
 #define CALENDAR_IDM_PREVWEEK 201   // button "Previous week"
 #define CALENDAR_IDM_NEXTWEEK 202   // button "Next week"
-#define CALENDAR_IDM_WEEKENDS 203   // check button "Show weekends": 7 days, else Monday to Friday
+#define CALENDAR_IDM_WORKWEEK 207   // check group button "Work week": Monday to Friday
+#define CALENDAR_IDM_FULLWEEK 208   // check group button "Full week": seven days
 #define CALENDAR_IDM_WORKHOURS 204  // check button "Show work hours": 09-18 in three slots, else
                                     // 06-22 in four; appointments outside are hidden
 #define CALENDAR_IDM_NEW 205        // button "New": an appointment in every selected box

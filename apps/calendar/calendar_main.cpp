@@ -25,7 +25,7 @@ struct CalendarState {
   int nFirstMonday;   // the first week of the picker
   int nWeek;          // the week shown: index in the picker
   int nDay;           // the day of the week the Day view shows, 0 = Monday
-  BOOL fWeekends;     // "Show weekends"
+  BOOL fWeekends;     // "Full week" (else "Work week")
   BOOL fWorkHours;    // "Show work hours"
   int cAppts;                          // appointments read from the store
   CalendarAppt aAppts[CALENDAR_APPT_MAX];
@@ -359,7 +359,9 @@ BOOL CalendarCreateToolbar(HWND hwnd) {
       {CALENDAR_IDM_PREVWEEK, TBSTYLE_BUTTON, TEXT("Previous week")},
       {CALENDAR_IDM_NEXTWEEK, TBSTYLE_BUTTON, TEXT("Next week")},
       {0, TBSTYLE_SEP, NULL},
-      {CALENDAR_IDM_WEEKENDS, TBSTYLE_CHECK, TEXT("Show weekends")},
+      {CALENDAR_IDM_WORKWEEK, TBSTYLE_CHECKGROUP, TEXT("Work week")},
+      {CALENDAR_IDM_FULLWEEK, TBSTYLE_CHECKGROUP, TEXT("Full week")},
+      {0, TBSTYLE_SEP, NULL},
       {CALENDAR_IDM_WORKHOURS, TBSTYLE_CHECK, TEXT("Show work hours")},
       {0, TBSTYLE_SEP, NULL},
       {CALENDAR_IDM_NEW, TBSTYLE_BUTTON, TEXT("New")},
@@ -374,7 +376,8 @@ BOOL CalendarCreateToolbar(HWND hwnd) {
     aButtons[i].idCommand = s_aButtons[i].id;
     aButtons[i].fsStyle = s_aButtons[i].fsStyle;
     aButtons[i].fsState = TBSTATE_ENABLED;
-    if (s_aButtons[i].id == CALENDAR_IDM_WEEKENDS && s_cal.fWeekends) aButtons[i].fsState |= TBSTATE_CHECKED;
+    if (s_aButtons[i].id == (s_cal.fWeekends ? CALENDAR_IDM_FULLWEEK : CALENDAR_IDM_WORKWEEK))
+      aButtons[i].fsState |= TBSTATE_CHECKED;
     if (s_aButtons[i].id == CALENDAR_IDM_WORKHOURS && s_cal.fWorkHours) aButtons[i].fsState |= TBSTATE_CHECKED;
     aButtons[i].iString = s_aButtons[i].pszText ? (INT_PTR)s_aButtons[i].pszText : -1;
   }
@@ -449,13 +452,23 @@ LRESULT CalendarOnCreate(HWND hwnd) {
   return 0;
 }
 
-// A check button was tapped (or set by someone else who then sent the command): the toolbar
+// "Show work hours" was tapped (or set by someone else who then sent the command): the toolbar
 // holds the state.
-void CalendarOnOption(int id) {
-  BOOL fChecked = SendMessageW(s_cal.hwndToolbar, TB_ISBUTTONCHECKED, (WPARAM)id, 0) != 0;
-  BOOL* pf = id == CALENDAR_IDM_WEEKENDS ? &s_cal.fWeekends : &s_cal.fWorkHours;
-  if (*pf == fChecked) return;
-  *pf = fChecked;
+void CalendarOnWorkHours(void) {
+  BOOL fChecked = SendMessageW(s_cal.hwndToolbar, TB_ISBUTTONCHECKED, CALENDAR_IDM_WORKHOURS, 0) != 0;
+  if (s_cal.fWorkHours == fChecked) return;
+  s_cal.fWorkHours = fChecked;
+  CalendarWeekChanged();
+}
+
+// "Work week" or "Full week" was chosen. The command names the week; the group is set to match,
+// since whoever checked the button from outside may have left the other one checked too.
+void CalendarOnWeekLength(int id) {
+  BOOL fWeekends = id == CALENDAR_IDM_FULLWEEK;
+  SendMessageW(s_cal.hwndToolbar, TB_CHECKBUTTON, CALENDAR_IDM_FULLWEEK, MAKELONG(fWeekends, 0));
+  SendMessageW(s_cal.hwndToolbar, TB_CHECKBUTTON, CALENDAR_IDM_WORKWEEK, MAKELONG(!fWeekends, 0));
+  if (s_cal.fWeekends == fWeekends) return;
+  s_cal.fWeekends = fWeekends;
   CalendarWeekChanged();
 }
 
@@ -463,8 +476,9 @@ void CalendarOnCommand(WPARAM wParam) {
   switch (LOWORD(wParam)) {
     case CALENDAR_IDM_PREVWEEK: CalendarGoToWeek(s_cal.nWeek - 1); break;
     case CALENDAR_IDM_NEXTWEEK: CalendarGoToWeek(s_cal.nWeek + 1); break;
-    case CALENDAR_IDM_WEEKENDS:
-    case CALENDAR_IDM_WORKHOURS: CalendarOnOption(LOWORD(wParam)); break;
+    case CALENDAR_IDM_WORKWEEK:
+    case CALENDAR_IDM_FULLWEEK: CalendarOnWeekLength(LOWORD(wParam)); break;
+    case CALENDAR_IDM_WORKHOURS: CalendarOnWorkHours(); break;
     case CALENDAR_IDM_NEW: CalendarNewAppointment(); break;
     case CALENDAR_IDM_TITLE: CalendarGoToToday(); break;
     case CALENDAR_IDC_WEEK:

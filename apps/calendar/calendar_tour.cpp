@@ -105,7 +105,7 @@ bool CalendarGoToPlace(std::string* pError) {
   }
   const int nWeek = CALENDAR_WEEKS_BEFORE + 1;
   if (!CalendarTapTab(CALENDAR_TAB_WEEK, pError) || !CalendarSetCheck(CALENDAR_IDM_WORKHOURS, true, pError) ||
-      !CalendarSetCheck(CALENDAR_IDM_WEEKENDS, true, pError))
+      !CalendarSetCheck(CALENDAR_IDM_FULLWEEK, true, pError))
     return false;
   if (CalendarWeekIndex() == nWeek - 1) {
     if (!CalendarTapButton(CALENDAR_IDM_NEXTWEEK, pError)) return false;
@@ -135,7 +135,10 @@ TourFields CalendarRead(void) {
   for (int i = 0; i < CALENDAR_TAB_COUNT; i++)
     if (IsWindowVisible(CalendarItem(s_aidPages[i]))) page += std::string(page.empty() ? "" : "+") + s_apszTabs[i];
   fields.push_back({"page shown", page});
-  fields.push_back({"Show weekends", CalendarChecked(CALENDAR_IDM_WEEKENDS) ? "checked" : "not checked"});
+  std::string week;
+  if (CalendarChecked(CALENDAR_IDM_WORKWEEK)) week = "Work week";
+  if (CalendarChecked(CALENDAR_IDM_FULLWEEK)) week += week.empty() ? "Full week" : " + Full week";
+  fields.push_back({"week length", week});
   fields.push_back({"Show work hours", CalendarChecked(CALENDAR_IDM_WORKHOURS) ? "checked" : "not checked"});
   fields.push_back({"week", CalendarWindowText(CalendarItem(CALENDAR_IDC_WEEK))});
   LRESULT lGrid = CalendarGrid();
@@ -156,7 +159,7 @@ TourFields CalendarRead(void) {
 
 // The Month tab of the following week, weekends hidden and all hours shown.
 bool CalendarGoElsewhere(std::string* pError) {
-  if (!CalendarTapTab(CALENDAR_TAB_MONTH, pError) || !CalendarTapButton(CALENDAR_IDM_WEEKENDS, pError) ||
+  if (!CalendarTapTab(CALENDAR_TAB_MONTH, pError) || !CalendarTapButton(CALENDAR_IDM_WORKWEEK, pError) ||
       !CalendarTapButton(CALENDAR_IDM_WORKHOURS, pError) || !CalendarTapButton(CALENDAR_IDM_NEXTWEEK, pError))
     return false;
   return CalendarWaitGrid(5, 4, pError);

@@ -197,7 +197,8 @@ TEST_F(WorldTest, CalendarStartsFromTheStartMenuOnToday) {
   EXPECT_EQ(ListText(hwndList, 0, 0) + " " + ListText(hwndList, 0, 1), "08:00 Gym");
   EXPECT_EQ(ListText(hwndList, 1, 0) + " " + ListText(hwndList, 1, 1), "12:30 Lunch with Ann");
   HWND hwndToolbar = GetDlgItem(hwndMain, CALENDAR_IDC_TOOLBAR);
-  EXPECT_TRUE(SendMessageW(hwndToolbar, TB_ISBUTTONCHECKED, CALENDAR_IDM_WEEKENDS, 0));
+  EXPECT_TRUE(SendMessageW(hwndToolbar, TB_ISBUTTONCHECKED, CALENDAR_IDM_FULLWEEK, 0));
+  EXPECT_FALSE(SendMessageW(hwndToolbar, TB_ISBUTTONCHECKED, CALENDAR_IDM_WORKWEEK, 0));
   EXPECT_FALSE(SendMessageW(hwndToolbar, TB_ISBUTTONCHECKED, CALENDAR_IDM_WORKHOURS, 0));
   EXPECT_EQ(WindowText(GetDlgItem(hwndMain, CALENDAR_IDC_WEEK)), "Week 10, 2 Mar 2026");
 }
@@ -220,9 +221,9 @@ TEST_F(WorldTest, CalendarGridFollowsTheCheckButtons) {
   };
   static const Case s_aCases[] = {
       {CALENDAR_IDM_WORKHOURS, 7, 3, -1, 7, 15},  // 09-12, 12-15, 15-18: Gym before nine
-      {CALENDAR_IDM_WEEKENDS, 5, 3, -1, 7, -1},   // Monday to Friday
+      {CALENDAR_IDM_WORKWEEK, 5, 3, -1, 7, -1},   // Monday to Friday
       {CALENDAR_IDM_WORKHOURS, 5, 4, 8, 9, -1},   // 06-10, 10-14, 14-18, 18-22
-      {CALENDAR_IDM_WEEKENDS, 7, 4, 8, 9, 21},
+      {CALENDAR_IDM_FULLWEEK, 7, 4, 8, 9, 21},
   };
   for (const Case& c : s_aCases) {
     SCOPED_TRACE(std::to_string(c.nColumns) + " x " + std::to_string(c.nRows));
