@@ -317,6 +317,74 @@ void FilesShowProperties(FilesWindow* w) {
                   FilesPropertiesDlgProc, (LPARAM)&props);
 }
 
+// ---- Renaming ------------------------------------------------------------------------------------
+
+// The rename dialog's name field (lParam of WM_INITDIALOG): the file's name on the way in, the
+// new name on the way out (MAX_PATH characters).
+INT_PTR CALLBACK FilesRenameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  switch (uMsg) {
+    case WM_INITDIALOG: {
+      LPCWSTR pszName = (LPCWSTR)lParam;
+      SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
+      HWND hwndName = GetDlgItem(hDlg, FILES_IDC_RENAME_NAME);
+      SetWindowTextW(hwndName, pszName);
+      // The name without its extension is selected, so that typing replaces only that.
+      LPCWSTR pszDot = wcsrchr(pszName, TEXT('.'));
+      int cchBase = pszDot && pszDot != pszName ? (int)(pszDot - pszName) : (int)wcslen(pszName);
+      SetFocus(hwndName);
+      SendMessageW(hwndName, EM_SETSEL, 0, (LPARAM)cchBase);
+      return FALSE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK)
+        GetDlgItemTextW(hDlg, FILES_IDC_RENAME_NAME, (LPWSTR)GetWindowLongPtrW(hDlg, DWLP_USER), MAX_PATH);
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(hDlg, LOWORD(wParam));
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+// A file name may not be empty nor hold the characters that file names may not hold.
+BOOL FilesNameAllowed(LPCWSTR pszName) {
+  if (!pszName[0]) return FALSE;
+  for (LPCWSTR p = pszName; *p; ++p)
+    if (*p < 0x20 || wcschr(TEXT("\\/:*?\"<>|"), *p)) return FALSE;
+  return TRUE;
+}
+
+// Asks for a new name of the selected file and renames it; the list shows it under its new name,
+// selected (nothing when no file is selected).
+void FilesRenameSelected(FilesWindow* w) {
+  int i = FilesSelectedItem(w);
+  if (i < 0 || !w->szFolder[0]) return;
+  WCHAR szOld[MAX_PATH], szNew[MAX_PATH];
+  FilesItemName(w, i, szOld);
+  wcscpy(szNew, szOld);
+  if (DialogBoxParamW(w->hInstance, MAKEINTRESOURCEW(FILES_IDD_RENAME), w->hwnd, FilesRenameDlgProc,
+                      (LPARAM)szNew) != IDOK ||
+      wcscmp(szNew, szOld) == 0)
+    return;
+  WCHAR szMessage[2 * MAX_PATH];
+  if (!FilesNameAllowed(szNew)) {
+    MessageBoxW(w->hwnd, TEXT("A file name cannot be empty or contain \\ / : * ? \" < > |."),
+                FilesFolderTitle(w->szFolder), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  WCHAR szOldPath[MAX_PATH], szNewPath[MAX_PATH];
+  FilesJoinPath(w->szFolder, szOld, szOldPath, MAX_PATH);
+  FilesJoinPath(w->szFolder, szNew, szNewPath, MAX_PATH);
+  if (!MoveFileW(szOldPath, szNewPath)) {
+    wsprintfW(szMessage, TEXT("Cannot rename %s."), szOld);
+    MessageBoxW(w->hwnd, szMessage, FilesFolderTitle(w->szFolder), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  FilesFillList(w, w->szFolder);
+  FilesSelectFile(w, szNew);
+}
+
 // ---- The main window ---------------------------------------------------------------------------
 
 HWND FilesCreateChild(HWND hwnd, LPCWSTR pszClass, LPCWSTR pszText, DWORD dwStyle, int nId) {
@@ -337,6 +405,8 @@ void FilesAddColumn(HWND hwndList, int i, LPCWSTR pszText, int cx) {
 void FilesLayout(FilesWindow* w, int cx, int cy) {
   MoveWindow(GetDlgItem(w->hwnd, FILES_IDC_OPEN), 2, 0, kFilesButtonWidth, kFilesButtonHeight, TRUE);
   MoveWindow(GetDlgItem(w->hwnd, FILES_IDC_PROPERTIES), 4 + kFilesButtonWidth, 0, kFilesButtonWidth,
+             kFilesButtonHeight, TRUE);
+  MoveWindow(GetDlgItem(w->hwnd, FILES_IDC_RENAME), 6 + 2 * kFilesButtonWidth, 0, kFilesButtonWidth,
              kFilesButtonHeight, TRUE);
   int cyPane = cy - kFilesButtonHeight;
   if (cyPane < 0) cyPane = 0;
@@ -359,7 +429,8 @@ LRESULT FilesOnCreate(HWND hwnd, const CREATESTRUCTW* pcs) {
   HWND hwndOpen = FilesCreateChild(hwnd, TEXT("Button"), TEXT("Open"), BS_PUSHBUTTON, FILES_IDC_OPEN);
   HWND hwndProps = FilesCreateChild(hwnd, TEXT("Button"), TEXT("Properties"), BS_PUSHBUTTON,
                                     FILES_IDC_PROPERTIES);
-  if (!w->hwndTree || !w->hwndList || !hwndOpen || !hwndProps) return -1;
+  HWND hwndRename = FilesCreateChild(hwnd, TEXT("Button"), TEXT("Rename"), BS_PUSHBUTTON, FILES_IDC_RENAME);
+  if (!w->hwndTree || !w->hwndList || !hwndOpen || !hwndProps || !hwndRename) return -1;
   FilesAddColumn(w->hwndList, 0, TEXT("Name"), 250);
   FilesAddColumn(w->hwndList, 1, TEXT("Size"), 120);
   RECT rc;
@@ -399,6 +470,7 @@ void FilesOnCommand(FilesWindow* w, int nId) {
   if (!w) return;
   if (nId == FILES_IDC_OPEN) FilesOpenSelected(w);
   else if (nId == FILES_IDC_PROPERTIES) FilesShowProperties(w);
+  else if (nId == FILES_IDC_RENAME) FilesRenameSelected(w);
 }
 
 // The folder or file the command line names (quotes and blanks around it removed) into psz.

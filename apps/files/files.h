@@ -3,7 +3,7 @@
 // single top item "My Device" for "\", the folders below it) and the selected folder's files on
 // the right (name, size). Opening a file (Enter, a double tap, the "Open" button) starts the
 // program that the registry associates with its extension; "Properties" shows the file's name,
-// folder and size in a dialog. The command line may name a folder or a file to show.
+// folder and size in a dialog; "Rename" asks for a new name in a dialog and renames the file. The command line may name a folder or a file to show.
 #ifndef OSTREL_APP_FILES_H
 #define OSTREL_APP_FILES_H
 
@@ -19,6 +19,7 @@
 #define FILES_IDC_LIST 102        // SysListView32 (report): the files, columns Name and Size
 #define FILES_IDC_OPEN 103        // Button "Open": opens the selected file
 #define FILES_IDC_PROPERTIES 104  // Button "Properties": the selected file's properties dialog
+#define FILES_IDC_RENAME 105      // Button "Rename": the selected file's rename dialog
 
 // Sent by a second start of explorer.exe to the running one: lParam is the folder or file path
 // (LPCWSTR) of its command line, which the running explorer then shows; the sender waits.
@@ -29,6 +30,11 @@
 #define FILES_IDC_PROP_NAME 201    // Static: the file name
 #define FILES_IDC_PROP_FOLDER 202  // Static: the folder path
 #define FILES_IDC_PROP_SIZE 203    // Static: the size ("1,234 bytes")
+
+// The rename dialog (files.rc), owned by the main window; its caption is "Rename". The name field
+// opens with the file's name, the part before the extension selected.
+#define FILES_IDD_RENAME 210
+#define FILES_IDC_RENAME_NAME 211  // Edit: the new name
 
 // The sample folders and files the seed writes under \My Documents (sizes in bytes).
 #define FILES_SEED_WORK TEXT("\\My Documents\\Work")

@@ -1,5 +1,6 @@
 // The file explorer's bookmark tour: a folder opened in the tree and a file chosen in the list, as
-// the user does it with the stylus; read back as the screen shows it.
+// the user does it with the stylus, with the file's properties or rename dialog open; read back
+// as the screen shows it.
 #include <cstring>
 #include <string>
 
@@ -202,6 +203,65 @@ bool FilesTourPropertiesClose(std::string* pError) {
   return FilesTourCloseDialog(pError) && FilesTourClose(pError);
 }
 
+// ---- The rename dialog ----------------------------------------------------------------------------
+
+HWND FilesTourRenameDialog(void) { return WorldFindWindow(TEXT("#32770"), TEXT("Rename")); }
+
+// The main window's fields, then the rename dialog's name field: its text and its selection
+// ("" when the dialog is not open).
+TourFields FilesTourReadRename(void) {
+  TourFields fields = FilesTourRead();
+  HWND hDlg = FilesTourRenameDialog();
+  HWND hwndName = hDlg ? GetDlgItem(hDlg, FILES_IDC_RENAME_NAME) : NULL;
+  DWORD dwStart = 0, dwEnd = 0;
+  if (hwndName) SendMessageW(hwndName, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
+  fields.push_back({"dialog", hDlg ? "Rename" : ""});
+  fields.push_back({"new name", FilesTourDialogText(hDlg, FILES_IDC_RENAME_NAME)});
+  fields.push_back({"selection", hwndName ? std::to_string(dwStart) + "-" + std::to_string(dwEnd) : ""});
+  return fields;
+}
+
+// Tallinn.txt's rename dialog: "Tartu" typed over the selected "Tallinn", then its last three
+// letters selected with Shift and the Left key.
+bool FilesTourGoToRename(std::string* pError) {
+  if (!FilesTourGoToTravel(pError)) return false;
+  HWND hwnd = WorldFindWindow(FILES_CLASS);
+  if (!DeviceTapButton(GetDlgItem(hwnd, FILES_IDC_RENAME)) ||
+      !WorldWaitFor([] { return FilesTourRenameDialog() != NULL; })) {
+    *pError = "the rename dialog did not open";
+    return false;
+  }
+  bool fKeys = DeviceType(TEXT("Tartu"));
+  DeviceSetShift(true);
+  for (int i = 0; i < 3 && fKeys; ++i) fKeys = DevicePressKey(VK_LEFT);
+  DeviceSetShift(false);
+  if (!fKeys || FilesTourDialogText(FilesTourRenameDialog(), FILES_IDC_RENAME_NAME) != "Tartu.txt") {
+    *pError = "the name did not reach the rename dialog";
+    return false;
+  }
+  return true;
+}
+
+// Cancels the rename dialog, when it is open.
+bool FilesTourCancelRename(std::string* pError) {
+  HWND hDlg = FilesTourRenameDialog();
+  if (!hDlg) return true;
+  if (!DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)) ||
+      !WorldWaitFor([] { return FilesTourRenameDialog() == NULL; })) {
+    *pError = "the rename dialog stayed open";
+    return false;
+  }
+  return true;
+}
+
+bool FilesTourRenameElsewhere(std::string* pError) {
+  return FilesTourCancelRename(pError) && FilesTourElsewhere(pError);
+}
+
+bool FilesTourRenameClose(std::string* pError) {
+  return FilesTourCancelRename(pError) && FilesTourClose(pError);
+}
+
 const bool s_fFilesTourTravel = TourRegister({
     400, "Files", "Travel folder opened, Tallinn.txt (below the first page) selected",
     "Files Tallinn", false, NULL, FilesTourGoToTravel, FilesTourRead, FilesTourElsewhere,
@@ -211,5 +271,10 @@ const bool s_fFilesTourProperties = TourRegister({
     401, "Files", "Holiday 2026 folder (three levels down) opened, Sunset.jpg selected, its properties open",
     "Files Sunset properties", false, NULL, FilesTourGoToProperties, FilesTourReadProperties,
     FilesTourPropertiesElsewhere, FilesTourPropertiesClose});
+
+const bool s_fFilesTourRename = TourRegister({
+    402, "Files", "Tallinn.txt's rename dialog, \"Tartu\" typed over the name, its last three letters selected",
+    "Files Tallinn rename", false, NULL, FilesTourGoToRename, FilesTourReadRename, FilesTourRenameElsewhere,
+    FilesTourRenameClose});
 
 }  // namespace

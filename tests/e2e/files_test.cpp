@@ -31,6 +31,15 @@ TEST_F(WorldTest, FilesPropertiesDialogRestoresFromAnotherFolder) {
   ExpectTourRestores("Files Sunset properties", TOUR_ELSEWHERE);
 }
 
+// The rename dialog comes back with the name typed so far and its selection (not a caret).
+TEST_F(WorldTest, FilesRenameDialogRestoresAfterClose) {
+  ExpectTourRestores("Files Tallinn rename", TOUR_CLOSE);
+}
+
+TEST_F(WorldTest, FilesRenameDialogRestoresFromAnotherFolder) {
+  ExpectTourRestores("Files Tallinn rename", TOUR_ELSEWHERE);
+}
+
 // ---- Helpers ------------------------------------------------------------------------------------
 
 std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
