@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "agent.h"
 #include "e2e.h"
 #include "calendar.h"
 #include "shell.h"
@@ -78,6 +79,46 @@ std::string ListText(HWND hwndList, int i, int iSubItem) {
   item.pszText = sz;
   item.cchTextMax = MAX_PATH;
   SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&item);
+  return Narrow(sz);
+}
+
+POINT BoxCenter(HWND hwndBoxes, int i) {
+  RECT rc = {0, 0, 0, 0};
+  SendMessageW(hwndBoxes, BSM_GETBOXRECT, (WPARAM)i, (LPARAM)&rc);
+  return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+// A stroke of the stylus on the grid: pressed (WM_LBUTTONDOWN, or the box-select press) on the
+// first box, moved over the others, lifted on the last. The device has no drag of its own, so
+// the stylus messages are posted as the touch screen would post them.
+bool Stroke(HWND hwndBoxes, UINT uPress, const std::vector<int>& boxes) {
+  POINT pt = BoxCenter(hwndBoxes, boxes.front());
+  if (!PostMessageW(hwndBoxes, uPress, MK_LBUTTON, MAKELPARAM(pt.x, pt.y))) return false;
+  for (size_t k = 1; k < boxes.size(); k++) {
+    pt = BoxCenter(hwndBoxes, boxes[k]);
+    if (!PostMessageW(hwndBoxes, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(pt.x, pt.y))) return false;
+  }
+  return PostMessageW(hwndBoxes, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y)) != 0;
+}
+
+std::string ButtonText(HWND hwndToolbar, int id) {
+  WCHAR sz[64] = {0};
+  SendMessageW(hwndToolbar, TB_GETBUTTONTEXTW, (WPARAM)id, (LPARAM)sz);
+  return Narrow(sz);
+}
+
+// The name the agent proposes for a bookmark of the program in front: its naming dialog is opened
+// from the tray menu, read and answered "No".
+std::string ProposedName() {
+  if (!AgentUserChoose({u"&Save BookMark"})) return "<no tray icon>";
+  HWND hDlg = NULL;
+  if (!WorldWaitFor([&] { return (hDlg = FindWindowW(u"#32770", u"Do you want save bookmark ?")) != NULL; }))
+    return "<no naming dialog>";
+  WCHAR sz[128] = {0};
+  GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, sz, 128);
+  if (!DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)) || !WorldWaitFor([&] { return !IsWindow(hDlg); }) ||
+      !AgentUserWaitIdle())
+    return "<the naming dialog stayed>";
   return Narrow(sz);
 }
 
@@ -401,6 +442,127 @@ TEST_F(WorldTest, CalendarNewWithoutSelectionAsksForSlots) {
   ASSERT_TRUE(WorldWaitFor([&] { return DeviceMessageBoxes().size() > cBefore; }));
   EXPECT_EQ(DeviceMessageBoxes().back().text, u"Select one or more slots of the week first.");
   EXPECT_EQ(WorldFindWindow(u"#32770", u"New appointment"), nullptr);
+}
+
+// ---- Restoring what the calendar still shows ---------------------------------------------------
+
+// Saved with no slot selected, left at the same week, layout and tab with two slots tapped: the
+// saved selection has no box to set, so the restore clears the slots left selected (a box-select
+// press outside every box and the lift), and the status line says so again.
+TEST_F(WorldTest, CalendarRestoreClearsSlotsLeftSelected) {
+  const TourStep* pStep = TourFind("Calendar week");
+  ASSERT_NE(pStep, nullptr);
+  TourStep step = *pStep;
+  step.pszBookmark = "Calendar nothing selected";
+  step.pfnGoToPlace = [](std::string* pError) {
+    if (!TourFind("Calendar week")->pfnGoToPlace(pError)) return false;
+    HWND hwndBoxes = GetDlgItem(GetDlgItem(WorldFindWindow(CALENDAR_CLASS), CALENDAR_IDC_PAGE_WEEK), CALENDAR_IDC_BOXES);
+    for (int i : Selection(hwndBoxes))
+      if (!TapBox(hwndBoxes, i)) break;
+    if (Selection(hwndBoxes).empty()) return true;
+    *pError = "the slots were not deselected";
+    return false;
+  };
+  step.pfnGoElsewhere = [](std::string* pError) {
+    HWND hwndMain = WorldFindWindow(CALENDAR_CLASS);
+    HWND hwndBoxes = GetDlgItem(GetDlgItem(hwndMain, CALENDAR_IDC_PAGE_WEEK), CALENDAR_IDC_BOXES);
+    if (TapBox(hwndBoxes, 0) && TapBox(hwndBoxes, 5) && Selection(hwndBoxes) == std::vector<int>{0, 5} &&
+        WindowText(GetDlgItem(hwndMain, CALENDAR_IDC_STATUS)) == "Selected: Mon 09-12, Tue 15-18")
+      return true;
+    *pError = "the boxes 0 and 5 were not selected";
+    return false;
+  };
+  TourResult r = TourRun(step, TOUR_ELSEWHERE);
+  EXPECT_TRUE(r.fOk) << r.error << "\nbefore: " << DescribeFields(r.before) << "\nafter:  " << DescribeFields(r.after);
+  EXPECT_EQ((size_t)r.cRestored, r.before.size());
+  HWND hwndMain = WorldFindWindow(CALENDAR_CLASS);
+  EXPECT_EQ(WindowText(GetDlgItem(hwndMain, CALENDAR_IDC_STATUS)), "No slot selected");
+}
+
+// ---- Strokes of the stylus on the grid ------------------------------------------------------------
+
+// A stroke from one box to another gives the whole rectangle between them the new state of the
+// first box (selected when it was not, deselected when it was); a box-select press starts a new
+// selection there; the parent hears of it when the stylus is lifted (status line, Day view).
+TEST_F(WorldTest, CalendarStrokesSelectRectangles) {
+  CalendarWindows w = StartCalendar();
+  ASSERT_NE(w.hwndMain, nullptr);
+  ASSERT_TRUE(DeviceTapTab(w.hwndTabs, CALENDAR_TAB_WEEK));
+  ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4));  // box i: day i / 4, slot i % 4
+  struct Case {
+    const char* pszWhat;
+    UINT uPress;
+    std::vector<int> stroke;     // boxes the stylus passes, pressed on the first, lifted on the last
+    std::vector<int> selection;  // afterwards
+    const char* pszStatus;
+  };
+  const Case aCases[] = {
+      {"a stroke over Mon-Wed 10-18", WM_LBUTTONDOWN, {1, 6, 10}, {1, 2, 5, 6, 9, 10},
+       "Selected: Mon 10-14, Mon 14-18, Tue 10-14, Tue 14-18, Wed 10-14, Wed 14-18"},
+      {"back to a smaller rectangle", WM_LBUTTONDOWN, {12, 17, 13}, {1, 2, 5, 6, 9, 10, 12, 13},
+       "Selected: Mon 10-14, Mon 14-18, Tue 10-14, Tue 14-18, Wed 10-14, Wed 14-18, Thu 06-10, Thu 10-14"},
+      {"from a selected box: deselects", WM_LBUTTONDOWN, {5, 10}, {1, 2, 12, 13},
+       "Selected: Mon 10-14, Mon 14-18, Thu 06-10, Thu 10-14"},
+      {"a tap", WM_LBUTTONDOWN, {27}, {1, 2, 12, 13, 27},
+       "Selected: Mon 10-14, Mon 14-18, Thu 06-10, Thu 10-14, Sun 18-22"},
+      {"a box-select press: a new selection", BSM_BOXSELECTDOWN, {16, 21}, {16, 17, 20, 21},
+       "Selected: Fri 06-10, Fri 10-14, Sat 06-10, Sat 10-14"},
+  };
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.pszWhat);
+    ASSERT_TRUE(Stroke(w.hwndBoxes, c.uPress, c.stroke));
+    EXPECT_TRUE(WorldWaitFor([&] { return WindowText(w.hwndStatus) == c.pszStatus; })) << WindowText(w.hwndStatus);
+    EXPECT_EQ(Selection(w.hwndBoxes), c.selection);
+  }
+  HWND hwndDayPage = GetDlgItem(w.hwndMain, CALENDAR_IDC_PAGE_DAY);
+  EXPECT_EQ(WindowText(GetDlgItem(hwndDayPage, CALENDAR_IDC_DAY_TITLE)), "Friday 6 March 2026");
+  // A box-select press outside every box, then the lift: nothing is selected.
+  ASSERT_TRUE(PostMessageW(w.hwndBoxes, BSM_BOXSELECTDOWN, 0, MAKELPARAM(-1, -1)));
+  ASSERT_TRUE(PostMessageW(w.hwndBoxes, WM_LBUTTONUP, 0, MAKELPARAM(-1, -1)));
+  EXPECT_TRUE(WorldWaitFor([&] { return WindowText(w.hwndStatus) == "No slot selected"; })) << WindowText(w.hwndStatus);
+  EXPECT_TRUE(Selection(w.hwndBoxes).empty());
+}
+
+// ---- The title button ----------------------------------------------------------------------------
+
+// The title button names what the current tab shows, and the agent proposes that as the name of a
+// bookmark; a tap on it goes back to today.
+TEST_F(WorldTest, CalendarTitleNamesTheViewAndTheBookmark) {
+  CalendarWindows w = StartCalendar();
+  ASSERT_NE(w.hwndMain, nullptr);
+  ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4));
+  struct Case {
+    const char* pszWhat;
+    bool (*pfn)(const CalendarWindows&);
+    const char* pszTitle;
+    bool fAskAgent;  // also open the agent's naming dialog
+  };
+  static const Case s_aCases[] = {
+      {"at start", [](const CalendarWindows&) { return true; }, "Wednesday 4 March 2026", true},
+      {"Week tab", [](const CalendarWindows& c) { return DeviceTapTab(c.hwndTabs, CALENDAR_TAB_WEEK) != 0; },
+       "Week 10, 2 Mar 2026", true},
+      {"a Friday slot tapped", [](const CalendarWindows& c) { return TapBox(c.hwndBoxes, 17); }, "Week 10, 2 Mar 2026", false},
+      {"Day tab", [](const CalendarWindows& c) { return DeviceTapTab(c.hwndTabs, CALENDAR_TAB_DAY) != 0; },
+       "Friday 6 March 2026", true},
+      {"week of 6 April chosen",
+       [](const CalendarWindows& c) { return DeviceChooseComboItem(c.hwndWeek, CALENDAR_WEEKS_BEFORE + 5) != 0; },
+       "Friday 10 April 2026", false},
+      {"Month tab", [](const CalendarWindows& c) { return DeviceTapTab(c.hwndTabs, CALENDAR_TAB_MONTH) != 0; },
+       "April 2026", true},
+      {"title tapped: today", [](const CalendarWindows& c) { return DeviceTapToolbarButton(c.hwndToolbar, CALENDAR_IDM_TITLE) != 0; },
+       "March 2026", false},
+      {"Day tab of today", [](const CalendarWindows& c) { return DeviceTapTab(c.hwndTabs, CALENDAR_TAB_DAY) != 0; },
+       "Wednesday 4 March 2026", false},
+  };
+  for (const Case& c : s_aCases) {
+    SCOPED_TRACE(c.pszWhat);
+    ASSERT_TRUE(c.pfn(w));
+    EXPECT_EQ(ButtonText(w.hwndToolbar, CALENDAR_IDM_TITLE), c.pszTitle);
+    if (c.fAskAgent) {
+      EXPECT_EQ(ProposedName(), c.pszTitle);
+    }
+  }
+  EXPECT_EQ(WindowText(w.hwndWeek), "Week 10, 2 Mar 2026");
 }
 
 }  // namespace
