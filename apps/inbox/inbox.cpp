@@ -11,7 +11,7 @@ static int s_nFolder = INBOX_FOLDER_INBOX;  // folder shown
 static int s_nSort = INBOX_SORT_DATE;       // order of the list
 static WCHAR s_szFind[64];                  // quick-find text ("" lists the whole folder)
 static HWND s_hwndSplash = NULL;            // the splash while the mail is read at start
-static int s_nFoldersRead = INBOX_FOLDER_COUNT;  // folders read so far; the list waits for all
+static BOOL s_fReading = FALSE;             // the first reading goes on; the list waits for it
 static WNDPROC s_pfnFindEditProc = NULL;    // the quick-find field's own procedure
 static LONG_PTR s_lFindKeepId = 0;          // the message selected before the quick find hid it
 
@@ -119,7 +119,7 @@ static int ShownMessages(InboxMessage** apOut) {
 static void FillList(LONG_PTR lKeepId) {
   HWND hwndList = ListWindow();
   SendMessageW(hwndList, LVM_DELETEALLITEMS, 0, 0);
-  if (s_nFoldersRead < INBOX_FOLDER_COUNT) return;
+  if (s_fReading) return;
   InboxDropUnseen();
   InboxMessage* apMessages[INBOX_MAX_MESSAGES];
   int c = ShownMessages(apMessages);
@@ -171,7 +171,7 @@ static void OnFindChanged(HWND hwndEdit) {
 }
 
 static void OnGetMail(void) {
-  if (s_nFoldersRead < INBOX_FOLDER_COUNT) return;  // the first reading is still going on
+  if (s_fReading) return;  // the first reading is still going on
   LONG_PTR lKeepId = SelectedId();
   InboxScanFolders();
   FillList(lKeepId);
@@ -264,19 +264,20 @@ static void HideSplash(void) {
   UnregisterClassW(INBOX_SPLASH_CLASS, g_hInboxInstance);
 }
 
-// Starts reading the mail: one folder per tick of the read timer, behind the splash.
+// Starts reading the mail: one message file per tick of the read timer, behind the splash.
 static void BeginReading(HWND hwnd) {
-  s_nFoldersRead = 0;
+  s_fReading = TRUE;
+  InboxBeginReading();
   s_hwndSplash = ShowSplash();
   SetTimer(hwnd, INBOX_READ_TIMER, INBOX_READ_STEP_MS, NULL);
 }
 
-// One tick: the next folder is read; after the last one the list is filled and the splash goes.
+// One tick: the next message file is read; once none is left the list is filled and the splash
+// goes.
 static void OnReadTimer(HWND hwnd) {
-  if (s_nFoldersRead >= INBOX_FOLDER_COUNT) return;
-  InboxScanFolder(s_nFoldersRead++);
-  if (s_nFoldersRead < INBOX_FOLDER_COUNT) return;
+  if (!s_fReading || InboxReadNextMessage()) return;
   KillTimer(hwnd, INBOX_READ_TIMER);
+  s_fReading = FALSE;
   FillList(0);
   HideSplash();
 }

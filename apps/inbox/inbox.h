@@ -69,12 +69,12 @@ typedef struct InboxMessage {
                                  // subject holds its text (any case), as it is typed; Escape in
                                  // the field empties it and the whole folder is listed again
 
-// While Inbox reads its mail at start (one folder per INBOX_READ_STEP_MS), it shows a splash in
-// front of every window: a top-level window of the class "static" titled "Reading mail...". The
-// list stays empty until the splash is gone.
+// While Inbox reads its mail at start (one message file per INBOX_READ_STEP_MS: a large mailbox
+// takes a while), it shows a splash in front of every window: a top-level window of the class
+// "static" titled "Reading mail...". The list stays empty until the splash is gone.
 #define INBOX_SPLASH_CLASS TEXT("static")
 #define INBOX_SPLASH_TITLE TEXT("Reading mail...")
-#define INBOX_READ_STEP_MS 600
+#define INBOX_READ_STEP_MS 100
 
 #define INBOX_READER_CLASS TEXT("InboxReader")  // the reader, owned by the main window; its
                                                 // title is the message's subject

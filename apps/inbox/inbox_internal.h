@@ -14,9 +14,11 @@
 // Scans every folder: new files become records, known ones are marked seen. The number of new
 // records.
 int InboxScanFolders(void);
-// Reads the message files of folder nFolder that have no record yet (at start, one folder at a
-// time). The number of new records.
-int InboxScanFolder(int nFolder);
+// The first reading at start goes one message file at a time (the device's storage is slow and
+// the program stays responsive meanwhile): InboxBeginReading starts it over the folders in
+// order, each InboxReadNextMessage reads the next file into a record; FALSE once all are read.
+void InboxBeginReading(void);
+BOOL InboxReadNextMessage(void);
 // Frees the records whose files the last scan did not see (the list must not show them).
 void InboxDropUnseen(void);
 // Frees every record (at exit).

@@ -187,8 +187,49 @@ static int ScanFolder(int nFolder) {
   return cNew;
 }
 
-int InboxScanFolder(int nFolder) {
-  return nFolder >= 0 && nFolder < INBOX_FOLDER_COUNT ? ScanFolder(nFolder) : 0;
+// ---- The first reading: one message file at a time ------------------------------------------
+
+static int s_nReadFolder = INBOX_FOLDER_COUNT;          // folder being read
+static HANDLE s_hReadFind = INVALID_HANDLE_VALUE;     // its file search
+
+static void EndFolderSearch(void) {
+  if (s_hReadFind != INVALID_HANDLE_VALUE) FindClose(s_hReadFind);
+  s_hReadFind = INVALID_HANDLE_VALUE;
+}
+
+void InboxBeginReading(void) {
+  EndFolderSearch();
+  s_nReadFolder = -1;
+}
+
+BOOL InboxReadNextMessage(void) {
+  WCHAR szFolder[MAX_PATH], szPath[MAX_PATH];
+  WIN32_FIND_DATAW fd;
+  for (;;) {
+    BOOL fFound;
+    if (s_hReadFind == INVALID_HANDLE_VALUE) {
+      if (s_nReadFolder >= INBOX_FOLDER_COUNT || ++s_nReadFolder >= INBOX_FOLDER_COUNT) return FALSE;
+      FolderPath(s_nReadFolder, szFolder);
+      wsprintfW(szPath, TEXT("%s\\*%s"), szFolder, INBOX_MESSAGE_EXT);
+      s_hReadFind = FindFirstFileW(szPath, &fd);
+      fFound = s_hReadFind != INVALID_HANDLE_VALUE;
+    } else {
+      fFound = FindNextFileW(s_hReadFind, &fd);
+    }
+    if (!fFound) {
+      EndFolderSearch();
+      continue;
+    }
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    FolderPath(s_nReadFolder, szFolder);
+    wsprintfW(szPath, TEXT("%s\\%s"), szFolder, fd.cFileName);
+    if (FindByFile(szPath) || s_cMessages >= INBOX_MAX_MESSAGES) continue;
+    InboxMessage* pMessage = ReadMessage(szPath, s_nReadFolder);
+    if (!pMessage) continue;
+    pMessage->fSeen = TRUE;
+    s_apMessages[s_cMessages++] = pMessage;
+    return TRUE;
+  }
 }
 
 int InboxScanFolders(void) {
@@ -210,6 +251,8 @@ void InboxDropUnseen(void) {
 }
 
 void InboxFreeAll(void) {
+  EndFolderSearch();
+  s_nReadFolder = INBOX_FOLDER_COUNT;
   for (int i = 0; i < s_cMessages; i++) InboxFreeMessage(s_apMessages[i]);
   s_cMessages = 0;
 }

@@ -294,6 +294,27 @@ TEST_F(WorldTest, InboxReadsItsMailBehindASplash) {
   EXPECT_EQ(Narrow(sz), "Static");
 }
 
+// A large mailbox: reading it at start takes longer than the agent waits for a window to appear
+// (about ten seconds), and none of Inbox's windows can be matched while the splash shows. The
+// restore from a closed Inbox waits for the splash first, then restores the place.
+TEST_F(WorldTest, InboxRestoreWaitsUntilALargeMailboxIsRead) {
+  GoToTourPlace();
+  TourFields before = InboxTourRead();
+  Save("Inbox large");
+  std::string error;
+  ASSERT_TRUE(TourFind(INBOX_TOUR_BOOKMARK)->pfnClose(&error)) << error;
+  const int cDelivered = 150;
+  for (int i = 0; i < cDelivered; i++)
+    ASSERT_TRUE(InboxWriteMessageFile(INBOX_FOLDER_DRAFTS, 3000 + i, "Me", "Note", "2026-11-01 10:00", FALSE,
+                                      "A note.\r\n"));
+
+  DWORD dwStart = GetTickCount();
+  ASSERT_TRUE(AgentUserRestore("Inbox large", &error)) << error;
+  EXPECT_GT(GetTickCount() - dwStart, (DWORD)(cDelivered * INBOX_READ_STEP_MS));
+  EXPECT_EQ(InboxSplashOnScreen(), nullptr);
+  EXPECT_EQ(DescribeFields(InboxTourRead()), DescribeFields(before));
+}
+
 // The quick find narrows the list with each character typed (sender or subject, any case); a
 // text nothing holds empties it; Escape empties the field, the whole folder comes back and the
 // message selected before is selected again.
