@@ -94,8 +94,9 @@ BOOL CalendarRegisterBoxClass(HINSTANCE hInstance);
 #define CALENDAR_TODAY 20260304
 #define CALENDAR_WEEKS 52
 #define CALENDAR_WEEKS_BEFORE 12
-// The boxes are filled this long after the week or the layout changed (the appointments of the
-// week are read from the store first).
+// The boxes are filled this long after the week or the layout changed, or after the Week page came
+// up with an empty grid (the appointments of the week are read from the store first). While the
+// Week page is hidden the grid is not built: it stays empty until the page shows again.
 #define CALENDAR_FILL_DELAY_MS 300
 
 #endif

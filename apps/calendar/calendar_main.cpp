@@ -25,6 +25,7 @@ struct CalendarState {
   int nFirstMonday;   // the first week of the picker
   int nWeek;          // the week shown: index in the picker
   int nDay;           // the day of the week the Day view shows, 0 = Monday
+  int nTab;           // the tab shown
   BOOL fWeekends;     // "Full week" (else "Work week")
   BOOL fWorkHours;    // "Show work hours"
   int cAppts;                          // appointments read from the store
@@ -197,12 +198,20 @@ void CalendarFillTexts(void) {
   for (int i = 0; i < cBoxes; i++) SendMessageW(s_cal.hwndBoxes, BSM_SETBOXTEXT, (WPARAM)i, (LPARAM)aszText[i]);
 }
 
-// The week or the layout changed: the grid is emptied at once and filled again once the week's
-// appointments have been read (the timer); the other views follow now.
+// The grid is built only while the Week page shows: an empty grid is filled once the week's
+// appointments have been read (the timer), a moment after the page came up or after the week or
+// the layout changed under it. Hidden, it stays empty until the page is shown again.
+void CalendarScheduleFill(void) {
+  if (s_cal.nTab == CALENDAR_TAB_WEEK && SendMessageW(s_cal.hwndBoxes, BSM_GETCOUNT, 0, 0) == 0)
+    SetTimer(s_cal.hwndMain, kFillTimer, CALENDAR_FILL_DELAY_MS, NULL);
+}
+
+// The week or the layout changed: the grid is emptied at once (and filled again as above); the
+// other views follow now.
 void CalendarWeekChanged(void) {
   if (!s_cal.fWeekends && s_cal.nDay > 4) s_cal.nDay = 4;
   SendMessageW(s_cal.hwndBoxes, BSM_RESETCONTENT, 0, 0);
-  SetTimer(s_cal.hwndMain, kFillTimer, CALENDAR_FILL_DELAY_MS, NULL);
+  CalendarScheduleFill();
   CalendarShowDay();
   CalendarShowMonth();
   CalendarShowStatus();
@@ -230,9 +239,11 @@ void CalendarSelectionChanged(void) {
 }
 
 void CalendarShowPage(int nTab) {
+  s_cal.nTab = nTab;
   for (int i = 0; i < CALENDAR_TAB_COUNT; i++)
     ShowWindow(s_cal.ahwndPage[i], i == nTab ? SW_SHOW : SW_HIDE);
   CalendarShowTitle();
+  CalendarScheduleFill();
 }
 
 void CalendarGoToWeek(int nWeek) {

@@ -157,12 +157,15 @@ TourFields CalendarRead(void) {
   return fields;
 }
 
-// The Month tab of the following week, weekends hidden and all hours shown.
+// The Month tab of the following week, weekends hidden and all hours shown; the hidden week grid
+// is emptied and stays so.
 bool CalendarGoElsewhere(std::string* pError) {
   if (!CalendarTapTab(CALENDAR_TAB_MONTH, pError) || !CalendarTapButton(CALENDAR_IDM_WORKWEEK, pError) ||
       !CalendarTapButton(CALENDAR_IDM_WORKHOURS, pError) || !CalendarTapButton(CALENDAR_IDM_NEXTWEEK, pError))
     return false;
-  return CalendarWaitGrid(5, 4, pError);
+  if (WorldWaitFor([] { return CalendarGrid() == 0; })) return true;
+  *pError = "the hidden week grid was not emptied";
+  return false;
 }
 
 bool CalendarClose(std::string* pError) {

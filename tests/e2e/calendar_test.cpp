@@ -252,6 +252,8 @@ TEST_F(WorldTest, CalendarStartsFromTheStartMenuOnToday) {
 TEST_F(WorldTest, CalendarGridFollowsTheCheckButtons) {
   CalendarWindows w = StartCalendar();
   ASSERT_NE(w.hwndMain, nullptr);
+  // On the Day tab the week grid is not built.
+  EXPECT_FALSE(WorldWaitFor([&] { return Grid(w.hwndBoxes) != 0; }, 1000));
   ASSERT_TRUE(DeviceTapTab(w.hwndTabs, CALENDAR_TAB_WEEK));
   ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4)) << "at start: weekends shown, all hours";
   EXPECT_EQ(WindowText(w.hwndWeek), "Week 10, 2 Mar 2026");
@@ -333,6 +335,7 @@ TEST_F(WorldTest, CalendarWeekMovesClearTheSelection) {
 TEST_F(WorldTest, CalendarBoxSelectionAnswersTheAgentsMessages) {
   CalendarWindows w = StartCalendar();
   ASSERT_NE(w.hwndMain, nullptr);
+  ASSERT_TRUE(DeviceTapTab(w.hwndTabs, CALENDAR_TAB_WEEK));
   ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4));
   ASSERT_TRUE(TapBox(w.hwndBoxes, 0));
   ASSERT_TRUE(TapBox(w.hwndBoxes, 27));
@@ -425,6 +428,7 @@ TEST_F(WorldTest, CalendarNewAppointmentIsStoredAndShownAfterRestart) {
   ASSERT_TRUE(WorldCloseWindow(w.hwndMain));
   w = StartCalendar();
   ASSERT_NE(w.hwndMain, nullptr);
+  ASSERT_TRUE(DeviceTapTab(w.hwndTabs, CALENDAR_TAB_WEEK));
   ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4));
   EXPECT_EQ(BoxText(w.hwndBoxes, 13), "Piano lesson");
   EXPECT_EQ(BoxText(w.hwndBoxes, 17), "Piano lesson");
@@ -435,6 +439,7 @@ TEST_F(WorldTest, CalendarNewAppointmentIsStoredAndShownAfterRestart) {
 TEST_F(WorldTest, CalendarNewWithoutSelectionAsksForSlots) {
   CalendarWindows w = StartCalendar();
   ASSERT_NE(w.hwndMain, nullptr);
+  ASSERT_TRUE(DeviceTapTab(w.hwndTabs, CALENDAR_TAB_WEEK));
   ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4));
   size_t cBefore = DeviceMessageBoxes().size();
   DeviceQueueMessageBoxAnswer(IDOK);
@@ -442,6 +447,33 @@ TEST_F(WorldTest, CalendarNewWithoutSelectionAsksForSlots) {
   ASSERT_TRUE(WorldWaitFor([&] { return DeviceMessageBoxes().size() > cBefore; }));
   EXPECT_EQ(DeviceMessageBoxes().back().text, u"Select one or more slots of the week first.");
   EXPECT_EQ(WorldFindWindow(u"#32770", u"New appointment"), nullptr);
+}
+
+// Saved on the Day tab, showing the day of the first selected slot: restored from the Month tab
+// of another week and layout, whose hidden grid is empty, the Week page is brought up so that the
+// grid of the saved week is built and its slots selected, then the Day tab comes back.
+TEST_F(WorldTest, CalendarDayTabBookmarkRestoresTheSlotsOfItsWeek) {
+  const TourStep* pStep = TourFind("Calendar week");
+  ASSERT_NE(pStep, nullptr);
+  TourStep step = *pStep;
+  step.pszBookmark = "Calendar day";
+  step.pfnGoToPlace = [](std::string* pError) {
+    if (!TourFind("Calendar week")->pfnGoToPlace(pError)) return false;
+    if (DeviceTapTab(GetDlgItem(WorldFindWindow(CALENDAR_CLASS), CALENDAR_IDC_TABS), CALENDAR_TAB_DAY)) return true;
+    *pError = "no Day tab";
+    return false;
+  };
+  step.pfnRead = []() {
+    TourFields fields = TourFind("Calendar week")->pfnRead();
+    HWND hwndDayPage = GetDlgItem(WorldFindWindow(CALENDAR_CLASS), CALENDAR_IDC_PAGE_DAY);
+    fields.push_back({"day view", WindowText(GetDlgItem(hwndDayPage, CALENDAR_IDC_DAY_TITLE))});
+    return fields;
+  };
+  TourResult r = TourRun(step, TOUR_ELSEWHERE);
+  EXPECT_TRUE(r.fOk) << r.error << "\nbefore: " << DescribeFields(r.before) << "\nafter:  " << DescribeFields(r.after);
+  EXPECT_EQ((size_t)r.cRestored, r.before.size());
+  ASSERT_FALSE(r.before.empty());
+  EXPECT_EQ(r.before.back().value, "Tuesday 10 March 2026");
 }
 
 // ---- Restoring what the calendar still shows ---------------------------------------------------
@@ -530,7 +562,6 @@ TEST_F(WorldTest, CalendarStrokesSelectRectangles) {
 TEST_F(WorldTest, CalendarTitleNamesTheViewAndTheBookmark) {
   CalendarWindows w = StartCalendar();
   ASSERT_NE(w.hwndMain, nullptr);
-  ASSERT_TRUE(WaitGrid(w.hwndBoxes, 7, 4));
   struct Case {
     const char* pszWhat;
     bool (*pfn)(const CalendarWindows&);
@@ -539,7 +570,8 @@ TEST_F(WorldTest, CalendarTitleNamesTheViewAndTheBookmark) {
   };
   static const Case s_aCases[] = {
       {"at start", [](const CalendarWindows&) { return true; }, "Wednesday 4 March 2026", true},
-      {"Week tab", [](const CalendarWindows& c) { return DeviceTapTab(c.hwndTabs, CALENDAR_TAB_WEEK) != 0; },
+      {"Week tab",
+       [](const CalendarWindows& c) { return DeviceTapTab(c.hwndTabs, CALENDAR_TAB_WEEK) && WaitGrid(c.hwndBoxes, 7, 4); },
        "Week 10, 2 Mar 2026", true},
       {"a Friday slot tapped", [](const CalendarWindows& c) { return TapBox(c.hwndBoxes, 17); }, "Week 10, 2 Mar 2026", false},
       {"Day tab", [](const CalendarWindows& c) { return DeviceTapTab(c.hwndTabs, CALENDAR_TAB_DAY) != 0; },
