@@ -409,4 +409,59 @@ TEST_F(WorldTest, FilesOpensATextFileInNotes) {
   EXPECT_EQ(Narrow(sz), "Town wall and the harbour.\r\n");
 }
 
+// ---- Renaming -----------------------------------------------------------------------------------
+
+// "Rename" opens the dialog with the file's name, the part before the extension selected; typing
+// replaces that part and OK renames the file on the device and selects it under its new name. A
+// name with a character file names may not hold is refused with a message and changes nothing;
+// Cancel changes nothing.
+TEST_F(WorldTest, FilesRenameRenamesTheSelectedFile) {
+  const TourStep* pStep = TourFind("Files Tallinn");
+  ASSERT_NE(pStep, nullptr);
+  std::string error;
+  ASSERT_TRUE(pStep->pfnGoToPlace(&error)) << error;  // Travel, Tallinn.txt selected
+  HWND hwnd = WorldFindWindow(FILES_CLASS);
+  HWND hwndList = GetDlgItem(hwnd, FILES_IDC_LIST);
+  const std::u16string folder = FILES_SEED_TRAVEL;
+  struct {
+    const char* pszCase;
+    LPCWSTR pszTyped;     // typed over the selected part of the name
+    int nButton;          // IDOK or IDCANCEL
+    bool fRefused;        // a message box says why
+    const char* pszFile;  // the file selected afterwards; it exists, and Tallinn.txt only when it
+  } const cases[] = {
+      {"refused name", u"Tar/tu", IDOK, true, "Tallinn.txt"},
+      {"cancelled", u"Tartu", IDCANCEL, false, "Tallinn.txt"},
+      {"renamed", u"Tartu", IDOK, false, "Tartu.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszCase);
+    DeviceClearUiRecords();
+    ASSERT_TRUE(DeviceTapButton(GetDlgItem(hwnd, FILES_IDC_RENAME)));
+    HWND hDlg = NULL;
+    ASSERT_TRUE(WorldWaitFor([&] { return (hDlg = WorldFindWindow(u"#32770", u"Rename")) != NULL; }));
+    HWND hwndName = GetDlgItem(hDlg, FILES_IDC_RENAME_NAME);
+    WCHAR sz[MAX_PATH] = u"";
+    GetWindowTextW(hwndName, sz, MAX_PATH);
+    EXPECT_EQ(Narrow(sz), "Tallinn.txt");
+    DWORD dwStart = 9, dwEnd = 9;
+    SendMessageW(hwndName, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
+    EXPECT_EQ(dwStart, 0u);
+    EXPECT_EQ(dwEnd, 7u);
+    ASSERT_TRUE(DeviceType(c.pszTyped));
+    ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, c.nButton)));
+    ASSERT_TRUE(WorldWaitFor([&] { return !IsWindow(hDlg); }));
+    DeviceSettle(200);
+    std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
+    EXPECT_EQ(boxes.size(), c.fRefused ? 1u : 0u);
+    EXPECT_EQ(SelectedFile(hwndList), c.pszFile);
+    std::u16string tallinn = folder + u"\\Tallinn.txt", selected = folder + u"\\";
+    for (const char* p = c.pszFile; *p; ++p) selected += (char16_t)*p;
+    EXPECT_NE(GetFileAttributesW(selected.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(tallinn.c_str()) != INVALID_FILE_ATTRIBUTES,
+              std::string(c.pszFile) == "Tallinn.txt");
+  }
+  EXPECT_TRUE(WorldCloseWindow(hwnd));
+}
+
 }  // namespace
