@@ -1,8 +1,11 @@
 // Inbox on the world device: the bookmark of a message open at an anchor restores from a closed
 // program and from another message; it finds its message by the record's object id after the
 // list's order changed (new mail in front, another sort order); what the description captures;
-// a bookmark whose message is gone opens no other message in its place; the list's item
-// data, the sort setting and the view's place behave as the program promises.
+// a bookmark whose message is gone opens no other message in its place; a restore from a closed
+// Inbox waits for the splash of its first reading, however long a large mailbox takes; a restore
+// empties a quick find that hides its message and cancels a Go to dialog left open; the splash,
+// the quick find, the list's item data, the sort setting and the view's place behave as the
+// program promises.
 #include <string>
 #include <vector>
 
