@@ -154,6 +154,10 @@ TourFields CalendarRead(void) {
   }
   fields.push_back({"selected boxes", selected});
   fields.push_back({"status line", CalendarWindowText(CalendarItem(CALENDAR_IDC_STATUS))});
+  WCHAR szTitle[64] = {0};
+  HWND hwndToolbar = CalendarItem(CALENDAR_IDC_TOOLBAR);
+  if (hwndToolbar) SendMessageW(hwndToolbar, TB_GETBUTTONTEXTW, CALENDAR_IDM_TITLE, (LPARAM)szTitle);
+  fields.push_back({"title button", CalendarNarrow(szTitle)});
   return fields;
 }
 

@@ -1,7 +1,9 @@
 // The calendar on the world device: its week bookmark restores from a closed program and from
-// the Month tab of another week with other check buttons; the week grid follows the check
-// buttons and fills only after a change; the box-selection control answers the messages the
-// agent sends it; a new appointment is stored and shown again after a restart.
+// the Month tab of another week with other check buttons, also when saved on the Day tab or with
+// no slot selected; the week grid follows the check buttons, fills only after a change and only
+// while the Week page shows; the box-selection control answers the messages the agent sends it
+// and selects rectangles by strokes of the stylus; the title button names the view and the
+// bookmark; a new appointment is stored and shown again after a restart.
 #include <algorithm>
 #include <cstring>
 #include <string>
