@@ -44,6 +44,18 @@ bool WaitClosely(const std::function<bool()>& fnDone, DWORD dwMaxRealMs) {
   return fnDone();
 }
 
+// A menu as one line, for failure messages: item texts, "~" after greyed ones, submenus in ().
+std::string DescribeMenu(const std::vector<DeviceMenuItem>& items) {
+  std::string s;
+  for (const DeviceMenuItem& item : items) {
+    if (!s.empty()) s += "|";
+    s += item.fSeparator ? std::string("-") : Narrow(item.text);
+    if (item.fPopup) s += "(" + DescribeMenu(item.items) + ")";
+    if (item.fGrayed) s += "~";
+  }
+  return s;
+}
+
 }  // namespace
 
 std::string AgentUserMessages(void) {
@@ -118,9 +130,24 @@ BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pErr
                                          : std::string("the save did not start");
     return FALSE;
   }
-  // The proposed name is selected: typing replaces it.
-  if (!DeviceType(Widen(pszName).c_str()) || !DeviceTapButton(GetDlgItem(hDlg, IDC_MENUROOT))) {
+  // The user types once the dialog is in front with the proposed name selected in its field, so
+  // that typing replaces it (on a loaded host the dialog may show a moment before it is ready).
+  HWND hName = GetDlgItem(hDlg, IDC_BOOKMARKNAME);
+  bool fReady = WaitClosely([&] {
+    DWORD dwStart = 0, dwEnd = 0;
+    SendMessageW(hName, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
+    return GetForegroundWindow() == hDlg && DeviceGetFocusWindow() == hName && dwStart == 0 &&
+           (int)dwEnd == GetWindowTextLengthW(hName);
+  }, 10000);
+  if (!fReady || !DeviceType(Widen(pszName).c_str()) || !DeviceTapButton(GetDlgItem(hDlg, IDC_MENUROOT))) {
     *pError = "cannot fill in the naming dialog";
+    return FALSE;
+  }
+  DeviceSettle(2000);
+  WCHAR szTyped[128] = {0};
+  GetWindowTextW(hName, szTyped, 128);
+  if (Narrow(szTyped) != pszName) {
+    *pError = "the name field shows \"" + Narrow(szTyped) + "\" instead of the typed name";
     return FALSE;
   }
   double dOk = AgentUserNowMs();
@@ -144,8 +171,13 @@ BOOL AgentUserRestore(const char* pszName, std::string* pError, double* pmsWork)
   }
   if (!WaitRequestDone(nBefore)) {
     std::vector<DeviceMenuRecord> menus = DeviceMenus();
-    *pError = !menus.empty() && menus.back().nCommand == 0 ? "the menu has no bookmark named " + std::string(pszName)
-                                                           : std::string("the restore did not end");
+    if (menus.empty())
+      *pError = "no menu came";
+    else if (menus.back().nCommand == 0)
+      *pError = "the menu offered no bookmark named " + std::string(pszName) + " (" + std::to_string(menus.size()) +
+                " menus; the last: " + DescribeMenu(menus.back().items) + (menus.back().fRefused ? ", refused)" : ")");
+    else
+      *pError = "the restore did not end";
     return FALSE;
   }
   if (pmsWork) *pmsWork = AgentUserNowMs() - dStart;

@@ -96,6 +96,9 @@ bool DeviceGetWindowInfo(HWND hwnd, DeviceWindowInfo* pInfo);
 // Brings the window's top-level window to the front (as SetForegroundWindow) and lets the device
 // settle.
 bool DeviceBringToFront(HWND hwnd);
+// The window that has the keyboard focus on the thread of the foreground window (what the user
+// types into), from any thread; NULL when there is none.
+HWND DeviceGetFocusWindow(void);
 // A stylus tap at client point (x, y) of the window: its top-level window comes to the front,
 // then WM_LBUTTONDOWN (MK_LBUTTON) and WM_LBUTTONUP are posted to it; the device settles.
 bool DeviceTap(HWND hwnd, int x, int y);

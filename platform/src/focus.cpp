@@ -268,3 +268,11 @@ SHORT WINAPI GetKeyState(int nVirtKey) {
 }
 
 SHORT WINAPI GetAsyncKeyState(int vKey) { return GetKeyState(vKey); }
+
+HWND DeviceGetFocusWindow(void) {
+  CoreLockT lk(g_core.lock);
+  WndRec* w = CoreWnd_L(g_core.hwndForeground);
+  if (!w || !w->pThread) return nullptr;
+  HWND hwndFocus = w->pThread->hwndFocus;
+  return CoreWnd_L(hwndFocus) ? hwndFocus : nullptr;
+}

@@ -108,6 +108,8 @@ TEST_F(FocusTest, ForegroundAcrossThreads) {
   EXPECT_EQ(GetFocus(), nullptr);
   SendMessageW(app.hwndMain, WM_USER, 0, 0);
   EXPECT_EQ(s_focusSeen, app.hwndEdit);
+  // What the user types into is seen from any thread: the other program's edit.
+  EXPECT_EQ(DeviceGetFocusWindow(), app.hwndEdit);
   SeqTake();
 
   EXPECT_TRUE(SetForegroundWindow(w1));
@@ -132,6 +134,7 @@ TEST_F(FocusTest, ForegroundAcrossThreads) {
   SEQ_CHECK(theirs);
   SendMessageW(app.hwndMain, WM_USER, 0, 0);
   EXPECT_EQ(s_focusSeen, nullptr);
+  EXPECT_EQ(DeviceGetFocusWindow(), w1);
   SeqTake();
 
   // Back to the other program: its window is activated on its own thread, and the control that
