@@ -166,19 +166,28 @@ HWND WorldStartProgram(LPCWSTR pszPath, LPCWSTR pszArgs, LPCWSTR pszClass) {
   return hwnd && GetForegroundWindow() == hwnd ? hwnd : NULL;
 }
 
+// The visible top-level windows of a process, other than hwndExcept and the windows it owns.
+static int CountOtherWindows(DWORD dwProcessId, HWND hwndExcept) {
+  int n = 0;
+  for (HWND w = GetWindow(NULL, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    DWORD dw = 0;
+    GetWindowThreadProcessId(w, &dw);
+    if (dw != dwProcessId || !IsWindowVisible(w) || w == hwndExcept) continue;
+    HWND hwndOwner = GetWindow(w, GW_OWNER);
+    if (hwndExcept && hwndOwner == hwndExcept) continue;
+    ++n;
+  }
+  return n;
+}
+
 BOOL WorldCloseWindow(HWND hwnd) {
   if (!IsWindow(hwnd)) return TRUE;
   DWORD dwProcessId = 0;
   GetWindowThreadProcessId(hwnd, &dwProcessId);
+  bool fLast = CountOtherWindows(dwProcessId, hwnd) == 0;
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
   if (!WorldWaitFor([&] { return !IsWindow(hwnd); })) return FALSE;
-  // The process ends with its last window; wait until no top-level window of it is left.
-  return WorldWaitFor([&] {
-    for (HWND w = GetWindow(NULL, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-      DWORD dw = 0;
-      GetWindowThreadProcessId(w, &dw);
-      if (dw == dwProcessId && IsWindowVisible(w)) return false;
-    }
-    return true;
-  }) ? TRUE : FALSE;
+  // The program ends with its last window: then wait until nothing of it is left on screen.
+  if (!fLast) return TRUE;
+  return WorldWaitFor([&] { return CountOtherWindows(dwProcessId, NULL) == 0; }) ? TRUE : FALSE;
 }

@@ -49,8 +49,8 @@ HWND WorldFindWindow(LPCWSTR pszClass, LPCWSTR pszTitle = NULL);
 // or NULL when it does not come within about 10 s.
 HWND WorldStartProgram(LPCWSTR pszPath, LPCWSTR pszArgs, LPCWSTR pszClass);
 // Closes a top-level window as the user does (WM_CLOSE, the caption's X or OK button) and waits
-// until it is gone and its process ended when it was the last window of the process. FALSE when
-// it stays.
+// until it is gone; when it was the last visible window of its program, also until nothing of
+// the program is left on screen. FALSE when it stays.
 BOOL WorldCloseWindow(HWND hwnd);
 
 #endif
