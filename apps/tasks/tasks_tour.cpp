@@ -14,6 +14,8 @@ namespace {
 
 const char kDentistBookmark[] = "Dentist task form";
 const char kTyresBookmark[] = "Tyres task form end";
+const char kCategoryBookmark[] = "Tyres task category";
+const int kCategoryHoliday = 5;  // the category list's entry "Holiday"
 const int kScrollDown = 5;   // taps on the form's down arrow
 const int kScrollRight = 3;  // taps on the form's right arrow
 const int kCaretChars = 4;   // the tap in the Due field puts the caret after "Fri "
@@ -147,6 +149,21 @@ bool TyresGoToPlace(std::string* pError) {
   DeviceTap(GetDlgItem(hwndForm, IDC_TASKS_PLACE), 5 * kCharWidth + 2, 5);
   if ((int)SendMessageW(hwndForm, TASKS_FM_FOCUSFIELD, 0, 0) != IDC_TASKS_PLACE) {
     *pError = "the tap did not put the caret into the Place field";
+    return false;
+  }
+  return true;
+}
+
+// The tyres task's form at its top, a new category chosen from its drop-down list, which keeps
+// the focus (no caret: the field with the focus is a drop-down list).
+bool CategoryGoToPlace(std::string* pError) {
+  HWND hwndMain = TasksStartAtList(pError);
+  if (!hwndMain) return false;
+  HWND hwndForm = TasksOpenForm(hwndMain, TASKS_SEED_TYRES, pError);
+  if (!hwndForm) return false;
+  DeviceChooseComboItem(GetDlgItem(hwndForm, IDC_TASKS_CATEGORY), kCategoryHoliday);
+  if ((int)SendMessageW(hwndForm, TASKS_FM_FOCUSFIELD, 0, 0) != IDC_TASKS_CATEGORY) {
+    *pError = "choosing a category did not leave the focus in the Category list";
     return false;
   }
   return true;
@@ -287,5 +304,10 @@ const bool s_fTyresStep = TourRegister({801, "Tasks",
                                         "caret in Place after 'Ring '",
                                         kTyresBookmark, false, NULL, TyresGoToPlace, TasksReadForm,
                                         TasksGoElsewhere, TasksClose});
+const bool s_fCategoryStep = TourRegister({803, "Tasks",
+                                           "the tyres task's form at its top, category Holiday, "
+                                           "the focus in the Category list",
+                                           kCategoryBookmark, false, NULL, CategoryGoToPlace, TasksReadForm,
+                                           TasksGoElsewhere, TasksClose});
 
 }  // namespace

@@ -111,6 +111,15 @@ TEST_F(WorldTest, TasksFormAtItsEndRestoresOverAnotherTasksForm) {
   ExpectTourRestores("Tyres task form end", TOUR_ELSEWHERE);
 }
 
+// The focus in a drop-down list: found again below the reopened form by its id and class.
+TEST_F(WorldTest, TasksFocusedCategoryRestoresAfterTheProgramClosed) {
+  ExpectTourRestores("Tyres task category", TOUR_CLOSE);
+}
+
+TEST_F(WorldTest, TasksFocusedCategoryRestoresOverAnotherTasksForm) {
+  ExpectTourRestores("Tyres task category", TOUR_ELSEWHERE);
+}
+
 // The list with a task selected: restoring over another task's open form closes that form.
 TEST_F(WorldTest, TasksSelectedTaskRestoresAfterTheProgramClosed) {
   ExpectTourRestores("Report task in the list", TOUR_CLOSE);
