@@ -33,6 +33,12 @@
 #define TASKS_VAL_PROJECT TEXT("Project")
 #define TASKS_VAL_OWNER TEXT("Owner")
 #define TASKS_VAL_BUDGET TEXT("Budget")
+#define TASKS_VAL_COMPLETE TEXT("Complete")  // REG_DWORD: percent complete, 0 to 100
+
+// The form's "Complete" bar: a tap on an arrow moves it by TASKS_COMPLETE_LINE percent, a tap on
+// its track by TASKS_COMPLETE_PAGE; a tapped bar takes the focus.
+#define TASKS_COMPLETE_LINE 5
+#define TASKS_COMPLETE_PAGE 25
 
 // The seeded tasks: numbers 1 to TASKS_SEED_COUNT, listed in that order.
 #define TASKS_SEED_COUNT 10

@@ -147,6 +147,39 @@ static void TasksFormOnScroll(HWND hDlg, int nBar, WPARAM wParam) {
   TasksFormPlaceFields(hDlg, pState);
 }
 
+// ---- The "Complete" bar --------------------------------------------------------------------------
+
+// Puts the bar's thumb at the percentage and shows it as text beside the bar.
+static void TasksFormShowComplete(HWND hDlg, int nPercent) {
+  SetScrollPos(GetDlgItem(hDlg, IDC_TASKS_COMPLETE), SB_CTL, nPercent, TRUE);
+  WCHAR sz[16];
+  wsprintfW(sz, TEXT("%d%%"), nPercent);
+  SetDlgItemTextW(hDlg, IDC_TASKS_PERCENT, sz);
+}
+
+// WM_HSCROLL from the bar: it does not move itself, the form moves its thumb. A tap on an arrow
+// or the track also gives the bar the focus; a thumb position (dragged, or set by another
+// program) is taken as it is, within 0 to 100.
+static void TasksFormOnCompleteBar(HWND hDlg, HWND hwndBar, WPARAM wParam) {
+  int nPos = GetScrollPos(hwndBar, SB_CTL);
+  BOOL fTap = FALSE;
+  switch (LOWORD(wParam)) {
+    case SB_LINELEFT: nPos -= TASKS_COMPLETE_LINE; fTap = TRUE; break;
+    case SB_LINERIGHT: nPos += TASKS_COMPLETE_LINE; fTap = TRUE; break;
+    case SB_PAGELEFT: nPos -= TASKS_COMPLETE_PAGE; fTap = TRUE; break;
+    case SB_PAGERIGHT: nPos += TASKS_COMPLETE_PAGE; fTap = TRUE; break;
+    case SB_LEFT: nPos = 0; break;
+    case SB_RIGHT: nPos = 100; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: nPos = (int)HIWORD(wParam); break;
+    default: return;  // SB_ENDSCROLL
+  }
+  if (nPos < 0) nPos = 0;
+  if (nPos > 100) nPos = 100;
+  TasksFormShowComplete(hDlg, nPos);
+  if (fTap) SetFocus(hwndBar);
+}
+
 // A command from a bar and the end of the run, as a tap on the bar gives them.
 static void TasksFormScrollCommand(HWND hDlg, int nBar, int nCode) {
   UINT uMsg = nBar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
@@ -269,6 +302,8 @@ static void TasksFormFill(HWND hDlg, const TasksRecord* pTask) {
       SendDlgItemMessageW(hDlg, IDC_TASKS_CATEGORY, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)pTask->szCategory);
   SendDlgItemMessageW(hDlg, IDC_TASKS_CATEGORY, CB_SETCURSEL, nCategory == CB_ERR ? 0 : nCategory, 0);
   CheckDlgButton(hDlg, IDC_TASKS_DONE, pTask->dwDone ? BST_CHECKED : BST_UNCHECKED);
+  SetScrollRange(GetDlgItem(hDlg, IDC_TASKS_COMPLETE), SB_CTL, 0, 100, FALSE);
+  TasksFormShowComplete(hDlg, (int)pTask->dwComplete);
   SetWindowTextW(hDlg, pTask->szSubject[0] ? pTask->szSubject : TEXT("Task"));
 }
 
@@ -279,6 +314,7 @@ static void TasksFormRead(HWND hDlg, TasksRecord* pTask) {
   pTask->dwPriority = nPriority >= 0 && nPriority < TASKS_PRIORITY_COUNT ? (DWORD)nPriority : 1;
   GetDlgItemTextW(hDlg, IDC_TASKS_CATEGORY, pTask->szCategory, TASKS_TEXT_MAX);
   pTask->dwDone = IsDlgButtonChecked(hDlg, IDC_TASKS_DONE) == BST_CHECKED;
+  pTask->dwComplete = (DWORD)GetScrollPos(GetDlgItem(hDlg, IDC_TASKS_COMPLETE), SB_CTL);
 }
 
 // OK: the task is stored and its row updated; the form closes. A failed write keeps it open.
@@ -354,7 +390,11 @@ static INT_PTR CALLBACK TasksFormDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
       TasksFormOnCommand(hDlg, wParam, lParam);
       return TRUE;
     case WM_HSCROLL:
-      TasksFormOnScroll(hDlg, SB_HORZ, wParam);
+      // From the "Complete" bar (lParam: the control) or the form's own bar (lParam 0).
+      if (lParam)
+        TasksFormOnCompleteBar(hDlg, (HWND)lParam, wParam);
+      else
+        TasksFormOnScroll(hDlg, SB_HORZ, wParam);
       return TRUE;
     case WM_VSCROLL:
       TasksFormOnScroll(hDlg, SB_VERT, wParam);

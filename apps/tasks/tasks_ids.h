@@ -26,6 +26,8 @@
 #define IDC_TASKS_PROJECT 212   // Edit (right column)
 #define IDC_TASKS_OWNER 213     // Edit (right column)
 #define IDC_TASKS_BUDGET 214    // Edit (right column)
+#define IDC_TASKS_COMPLETE 215  // ScrollBar (horizontal, right column): percent complete, 0 to 100
+#define IDC_TASKS_PERCENT 216   // Static: the percentage the bar shows, "40%"
 
 // ---- The dialog that names a new task ---------------------------------------------------------------
 #define IDD_TASKS_NEW 300

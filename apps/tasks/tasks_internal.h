@@ -20,6 +20,7 @@ typedef struct TasksRecord {
   DWORD dwPriority;                 // 0 Low, 1 Normal, 2 High
   WCHAR szCategory[TASKS_TEXT_MAX];
   DWORD dwDone;                     // 1 when completed
+  DWORD dwComplete;                 // percent complete, 0 to 100
   WCHAR szNotes[TASKS_TEXT_MAX * 4];
   WCHAR szContact[TASKS_TEXT_MAX];
   WCHAR szPhone[TASKS_TEXT_MAX];

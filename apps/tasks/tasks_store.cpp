@@ -75,6 +75,8 @@ BOOL TasksLoad(int nId, TasksRecord* pTask) {
   if (pTask->dwPriority >= TASKS_PRIORITY_COUNT) pTask->dwPriority = 1;
   TasksReadText(hKey, TASKS_VAL_CATEGORY, pTask->szCategory, TASKS_TEXT_MAX);
   pTask->dwDone = TasksReadNumber(hKey, TASKS_VAL_DONE, 0) != 0;
+  pTask->dwComplete = TasksReadNumber(hKey, TASKS_VAL_COMPLETE, pTask->dwDone ? 100 : 0);
+  if (pTask->dwComplete > 100) pTask->dwComplete = 100;
   TasksReadText(hKey, TASKS_VAL_NOTES, pTask->szNotes, TASKS_TEXT_MAX * 4);
   TasksReadText(hKey, TASKS_VAL_CONTACT, pTask->szContact, TASKS_TEXT_MAX);
   TasksReadText(hKey, TASKS_VAL_PHONE, pTask->szPhone, TASKS_TEXT_MAX);
@@ -101,6 +103,7 @@ BOOL TasksSave(const TasksRecord* pTask) {
              TasksWriteNumber(hKey, TASKS_VAL_PRIORITY, pTask->dwPriority) &&
              TasksWriteText(hKey, TASKS_VAL_CATEGORY, pTask->szCategory) &&
              TasksWriteNumber(hKey, TASKS_VAL_DONE, pTask->dwDone) &&
+             TasksWriteNumber(hKey, TASKS_VAL_COMPLETE, pTask->dwComplete) &&
              TasksWriteText(hKey, TASKS_VAL_NOTES, pTask->szNotes) &&
              TasksWriteText(hKey, TASKS_VAL_CONTACT, pTask->szContact) &&
              TasksWriteText(hKey, TASKS_VAL_PHONE, pTask->szPhone) &&
@@ -222,6 +225,7 @@ BOOL TasksSeed(void) {
     task.dwPriority = e.dwPriority;
     TasksCopyField(task.szCategory, e.pszCategory, TASKS_TEXT_MAX);
     task.dwDone = e.dwDone;
+    task.dwComplete = e.dwDone ? 100 : 0;  // the seeded tasks are either done or not begun
     TasksCopyField(task.szNotes, e.pszNotes, TASKS_TEXT_MAX * 4);
     TasksCopyField(task.szContact, e.pszContact, TASKS_TEXT_MAX);
     TasksCopyField(task.szPhone, e.pszPhone, TASKS_TEXT_MAX);

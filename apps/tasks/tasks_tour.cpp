@@ -16,6 +16,8 @@ const char kDentistBookmark[] = "Dentist task form";
 const char kTyresBookmark[] = "Tyres task form end";
 const char kCategoryBookmark[] = "Tyres task category";
 const int kCategoryHoliday = 5;  // the category list's entry "Holiday"
+const char kCompleteBookmark[] = "Dentist task complete";
+const int kScrollToComplete = 20;  // taps on the form's right arrow that bring the Complete bar in
 const int kScrollDown = 5;   // taps on the form's down arrow
 const int kScrollRight = 3;  // taps on the form's right arrow
 const int kCaretChars = 4;   // the tap in the Due field puts the caret after "Fri "
@@ -169,6 +171,30 @@ bool CategoryGoToPlace(std::string* pError) {
   return true;
 }
 
+// The dentist task's form scrolled right to its "Complete" bar (0% as seeded), moved by a tap on
+// its track (a page: 25%) and one on its right arrow (5% more): 30%, the bar with the focus.
+bool CompleteGoToPlace(std::string* pError) {
+  HWND hwndMain = TasksStartAtList(pError);
+  if (!hwndMain) return false;
+  HWND hwndForm = TasksOpenForm(hwndMain, TASKS_SEED_DENTIST, pError);
+  if (!hwndForm) return false;
+  for (int i = 0; i < kScrollToComplete; i++) TapFormArrow(hwndForm, SB_HORZ);
+  HWND hwndBar = GetDlgItem(hwndForm, IDC_TASKS_COMPLETE);
+  RECT rc;
+  GetClientRect(hwndBar, &rc);
+  DeviceTap(hwndBar, rc.right - 30, rc.bottom / 2);  // the track right of the thumb
+  DeviceTap(hwndBar, rc.right - 4, rc.bottom / 2);   // the right arrow
+  if (GetScrollPos(hwndBar, SB_CTL) != TASKS_COMPLETE_PAGE + TASKS_COMPLETE_LINE) {
+    *pError = "the taps did not move the Complete bar to 30%";
+    return false;
+  }
+  if ((int)SendMessageW(hwndForm, TASKS_FM_FOCUSFIELD, 0, 0) != IDC_TASKS_COMPLETE) {
+    *pError = "the tapped Complete bar did not take the focus";
+    return false;
+  }
+  return true;
+}
+
 // The list with the report task tapped (selected, focused, the list has the focus).
 bool ReportGoToPlace(std::string* pError) {
   HWND hwndMain = TasksStartAtList(pError);
@@ -227,7 +253,7 @@ std::string FieldName(int nId) {
                 {IDC_TASKS_CATEGORY, "Category"}, {IDC_TASKS_DONE, "Completed"},
                 {IDC_TASKS_NOTES, "Notes"},     {IDC_TASKS_CONTACT, "Contact"}, {IDC_TASKS_PHONE, "Phone"},
                 {IDC_TASKS_PLACE, "Place"},     {IDC_TASKS_PROJECT, "Project"}, {IDC_TASKS_OWNER, "Owner"},
-                {IDC_TASKS_BUDGET, "Budget"}};
+                {IDC_TASKS_BUDGET, "Budget"},   {IDC_TASKS_COMPLETE, "Complete"}};
   for (const auto& n : aNames)
     if (n.nId == nId) return n.pszName;
   return nId ? "field " + std::to_string(nId) : "";
@@ -267,6 +293,9 @@ TourFields TasksReadForm(void) {
   fields.push_back({"Place field at", hwndForm ? FieldAt(hwndForm, IDC_TASKS_PLACE) : ""});
   fields.push_back({"priority", hwndForm ? WindowText(GetDlgItem(hwndForm, IDC_TASKS_PRIORITY)) : ""});
   fields.push_back({"category", hwndForm ? WindowText(GetDlgItem(hwndForm, IDC_TASKS_CATEGORY)) : ""});
+  HWND hwndBar = hwndForm ? GetDlgItem(hwndForm, IDC_TASKS_COMPLETE) : NULL;
+  fields.push_back({"Complete bar position", hwndBar ? std::to_string(GetScrollPos(hwndBar, SB_CTL)) : ""});
+  fields.push_back({"percent complete shown", hwndForm ? WindowText(GetDlgItem(hwndForm, IDC_TASKS_PERCENT)) : ""});
   int nFocus = hwndForm ? (int)SendMessageW(hwndForm, TASKS_FM_FOCUSFIELD, 0, 0) : 0;
   fields.push_back({"field with the caret", FieldName(nFocus)});
   DWORD dwStart = 0;
@@ -308,6 +337,11 @@ const bool s_fCategoryStep = TourRegister({803, "Tasks",
                                            "the tyres task's form at its top, category Holiday, "
                                            "the focus in the Category list",
                                            kCategoryBookmark, false, NULL, CategoryGoToPlace, TasksReadForm,
+                                           TasksGoElsewhere, TasksClose});
+const bool s_fCompleteStep = TourRegister({804, "Tasks",
+                                           "the dentist task's form scrolled right to its Complete bar, "
+                                           "moved to 30% and with the focus",
+                                           kCompleteBookmark, false, NULL, CompleteGoToPlace, TasksReadForm,
                                            TasksGoElsewhere, TasksClose});
 
 }  // namespace

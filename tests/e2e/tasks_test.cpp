@@ -120,6 +120,16 @@ TEST_F(WorldTest, TasksFocusedCategoryRestoresOverAnotherTasksForm) {
   ExpectTourRestores("Tyres task category", TOUR_ELSEWHERE);
 }
 
+// The percent complete bar moved (not yet saved) and focused: its position comes back through the
+// form, which moves the thumb and the percentage beside it.
+TEST_F(WorldTest, TasksMovedCompleteBarRestoresAfterTheProgramClosed) {
+  ExpectTourRestores("Dentist task complete", TOUR_CLOSE);
+}
+
+TEST_F(WorldTest, TasksMovedCompleteBarRestoresOverAnotherTasksForm) {
+  ExpectTourRestores("Dentist task complete", TOUR_ELSEWHERE);
+}
+
 // The list with a task selected: restoring over another task's open form closes that form.
 TEST_F(WorldTest, TasksSelectedTaskRestoresAfterTheProgramClosed) {
   ExpectTourRestores("Report task in the list", TOUR_CLOSE);
