@@ -217,6 +217,55 @@ TEST_F(WorldTest, TasksFormScrollsItsFieldsWithItsOwnBars) {
   EXPECT_EQ((int)SendMessageW(hwndForm, TASKS_FM_FOCUSFIELD, 0, 0), IDC_TASKS_STARTS);
 }
 
+// The "Complete" bar does not move by itself: the form moves its thumb on each command, keeps it
+// within 0 to 100, shows the percentage beside it and gives a tapped bar the focus; a thumb
+// position sent to the form (as a drag, or the agent, gives it) is taken as it is. OK stores the
+// percentage.
+TEST_F(WorldTest, TasksCompleteBarMovesWithTapsAndIsStored) {
+  const int nDentist = 3;  // the seeded dentist task's number, 0% complete
+  HWND hwndMain = StartTasks();
+  ASSERT_NE(hwndMain, nullptr);
+  HWND hwndForm = OpenTask(hwndMain, Narrow(TASKS_SEED_DENTIST));
+  ASSERT_NE(hwndForm, nullptr);
+  HWND hwndBar = GetDlgItem(hwndForm, IDC_TASKS_COMPLETE);
+  HWND hwndPercent = GetDlgItem(hwndForm, IDC_TASKS_PERCENT);
+  ASSERT_NE(hwndBar, nullptr);
+  EXPECT_EQ(GetScrollPos(hwndBar, SB_CTL), 0);
+  EXPECT_EQ(WindowText(hwndPercent), "0%");
+  RECT rcClient;
+  GetClientRect(hwndForm, &rcClient);
+  for (int i = 0; i < 20; i++) DeviceTap(hwndForm, rcClient.right - 6, rcClient.bottom + 6);  // into view
+  RECT rc;
+  GetClientRect(hwndBar, &rc);
+  const int xRightArrow = rc.right - 4, xLeftArrow = 4, xTrackEnd = rc.right - 30, xTrackStart = 20;
+  const struct {
+    int x;
+    int nExpected;
+  } aTaps[] = {
+      {xTrackEnd, 25}, {xTrackEnd, 50}, {xRightArrow, 55}, {xTrackStart, 30},
+      {xLeftArrow, 25}, {xTrackStart, 0}, {xLeftArrow, 0},  // stops at 0
+  };
+  for (const auto& t : aTaps) {
+    DeviceTap(hwndBar, t.x, rc.bottom / 2);
+    EXPECT_EQ(GetScrollPos(hwndBar, SB_CTL), t.nExpected) << "tap at " << t.x;
+    EXPECT_EQ(WindowText(hwndPercent), std::to_string(t.nExpected) + "%");
+  }
+  EXPECT_EQ((int)SendMessageW(hwndForm, TASKS_FM_FOCUSFIELD, 0, 0), IDC_TASKS_COMPLETE);
+  for (int i = 0; i < 30; i++) DeviceTap(hwndBar, xRightArrow, rc.bottom / 2);
+  EXPECT_EQ(GetScrollPos(hwndBar, SB_CTL), 100);  // stops at 100
+  SendMessageW(hwndForm, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 70), (LPARAM)hwndBar);
+  EXPECT_EQ(GetScrollPos(hwndBar, SB_CTL), 70);
+  EXPECT_EQ(WindowText(hwndPercent), "70%");
+  EXPECT_EQ(GetScrollPos(hwndForm, SB_HORZ), 20);  // the form's own bar did not move
+  ASSERT_TRUE(DeviceTapCaptionOk(hwndForm));
+  ASSERT_TRUE(Gone(hwndForm));
+  EXPECT_EQ(StoredText(nDentist, TASKS_VAL_COMPLETE), "70");
+  hwndForm = OpenTask(hwndMain, Narrow(TASKS_SEED_DENTIST));
+  ASSERT_NE(hwndForm, nullptr);
+  EXPECT_EQ(GetScrollPos(GetDlgItem(hwndForm, IDC_TASKS_COMPLETE), SB_CTL), 70);
+  EXPECT_EQ(WindowText(GetDlgItem(hwndForm, IDC_TASKS_PERCENT)), "70%");
+}
+
 // A form edited and OK'd stores the task: the registry holds the new values, the list shows
 // them, and the form shows them again after the program was closed and started again. A form
 // closed with its X drops what was typed.
