@@ -138,8 +138,18 @@ BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pErr
     SendMessageW(hName, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
     return GetForegroundWindow() == hDlg && DeviceGetFocusWindow() == hName && dwStart == 0 &&
            (int)dwEnd == GetWindowTextLengthW(hName);
-  }, 10000);
-  if (!fReady || !DeviceType(Widen(pszName).c_str()) || !DeviceTapButton(GetDlgItem(hDlg, IDC_MENUROOT))) {
+  }, 30000);
+  if (!fReady) {
+    DWORD dwStart = 0, dwEnd = 0;
+    SendMessageW(hName, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
+    *pError = "the naming dialog did not get ready: " +
+              std::string(GetForegroundWindow() == hDlg ? "in front" : "not in front") + ", focus " +
+              (DeviceGetFocusWindow() == hName ? "in the name field" : "elsewhere") + ", selection " +
+              std::to_string(dwStart) + ".." + std::to_string(dwEnd) + " of " +
+              std::to_string(GetWindowTextLengthW(hName));
+    return FALSE;
+  }
+  if (!DeviceType(Widen(pszName).c_str()) || !DeviceTapButton(GetDlgItem(hDlg, IDC_MENUROOT))) {
     *pError = "cannot fill in the naming dialog";
     return FALSE;
   }
