@@ -1,6 +1,7 @@
 // The agent's user on a world device: every action goes through the simulated user.
 #include "agent_user.h"
 
+#include <chrono>
 #include <functional>
 
 #include "agent.h"
@@ -33,9 +34,11 @@ int AgentIconCount() {
 
 HWND SaveDialog() { return FindWindowW(u"#32770", kSaveCaption); }
 
-// As WorldWaitFor, but looks every millisecond, so that the agent's times are measured closely.
+// As WorldWaitFor, but looks about every millisecond, so that the agent's times are measured
+// closely; bounded by real time (the device clock may run far ahead of it).
 bool WaitClosely(const std::function<bool()>& fnDone, DWORD dwMaxRealMs) {
-  for (DWORD dwWaited = 0; dwWaited < dwMaxRealMs; ++dwWaited) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMaxRealMs);
+  while (std::chrono::steady_clock::now() < deadline) {
     if (fnDone()) return true;
     DeviceSettle(50);
     if (fnDone()) return true;
@@ -130,26 +133,30 @@ BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pErr
                                          : std::string("the save did not start");
     return FALSE;
   }
-  // The user types once the dialog is in front with the proposed name selected in its field, so
-  // that typing replaces it (on a loaded host the dialog may show a moment before it is ready).
-  HWND hName = GetDlgItem(hDlg, IDC_BOOKMARKNAME);
-  bool fReady = WaitClosely([&] {
-    DWORD dwStart = 0, dwEnd = 0;
-    SendMessageW(hName, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
-    return GetForegroundWindow() == hDlg && DeviceGetFocusWindow() == hName && dwStart == 0 &&
-           (int)dwEnd == GetWindowTextLengthW(hName);
-  }, 30000);
-  if (!fReady) {
-    DWORD dwStart = 0, dwEnd = 0;
-    SendMessageW(hName, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
-    *pError = "the naming dialog did not get ready: " +
-              std::string(GetForegroundWindow() == hDlg ? "in front" : "not in front") + ", focus " +
-              (DeviceGetFocusWindow() == hName ? "in the name field" : "elsewhere") + ", selection " +
-              std::to_string(dwStart) + ".." + std::to_string(dwEnd) + " of " +
-              std::to_string(GetWindowTextLengthW(hName));
-    return FALSE;
+  // The user waits until the dialog is in front with the focus in its name field (on a loaded
+  // host the dialog may show a moment before it is ready), tapping the field when the focus does
+  // not come; then clears whatever the field holds (End, then one Backspace per character) and
+  // types the name. Only the device is asked while the dialog gets ready.
+  // (The dialog is found as soon as it exists, which may be before its controls do.)
+  HWND hName = NULL;
+  auto fnReady = [&] {
+    hName = GetDlgItem(hDlg, IDC_BOOKMARKNAME);
+    return hName && GetForegroundWindow() == hDlg && DeviceGetFocusWindow() == hName;
+  };
+  if (!WaitClosely(fnReady, 5000)) {
+    if (hName && GetForegroundWindow() == hDlg) DeviceTap(hName, 2, 2);
+    if (!WaitClosely(fnReady, 25000)) {
+      *pError = "the naming dialog did not get ready: " +
+                std::string(hName ? "" : "no name field, ") +
+                std::string(GetForegroundWindow() == hDlg ? "in front" : "not in front") + ", focus " +
+                (DeviceGetFocusWindow() == hName ? "in the name field" : "elsewhere");
+      return FALSE;
+    }
   }
-  if (!DeviceType(Widen(pszName).c_str()) || !DeviceTapButton(GetDlgItem(hDlg, IDC_MENUROOT))) {
+  DeviceSettle(2000);
+  std::u16string keys(GetWindowTextLengthW(hName), u'\b');
+  if (!DevicePressKey(VK_END) || (!keys.empty() && !DeviceType(keys.c_str())) || !DeviceType(Widen(pszName).c_str()) ||
+      !DeviceTapButton(GetDlgItem(hDlg, IDC_MENUROOT))) {
     *pError = "cannot fill in the naming dialog";
     return FALSE;
   }
