@@ -1,7 +1,6 @@
 // The agent's user on a world device: every action goes through the simulated user.
 #include "agent_user.h"
 
-#include <chrono>
 #include <functional>
 
 #include "agent.h"
@@ -34,18 +33,8 @@ int AgentIconCount() {
 
 HWND SaveDialog() { return FindWindowW(u"#32770", kSaveCaption); }
 
-// As WorldWaitFor, but looks about every millisecond, so that the agent's times are measured
-// closely; bounded by real time (the device clock may run far ahead of it).
-bool WaitClosely(const std::function<bool()>& fnDone, DWORD dwMaxRealMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMaxRealMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (fnDone()) return true;
-    DeviceSettle(50);
-    if (fnDone()) return true;
-    Sleep(1);
-  }
-  return fnDone();
-}
+// Looks every millisecond, so that the agent's times are measured closely.
+bool WaitClosely(const std::function<bool()>& fnDone, DWORD dwMaxRealMs) { return WorldWaitFor(fnDone, dwMaxRealMs, 1); }
 
 // A menu as one line, for failure messages: item texts, "~" after greyed ones, submenus in ().
 std::string DescribeMenu(const std::vector<DeviceMenuItem>& items) {

@@ -3,6 +3,7 @@
 #include "world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -130,11 +131,14 @@ void WorldShutdown(void) {
   g_hNotifyEvent = NULL;  // the next device has a handle table of its own
 }
 
-bool WorldWaitFor(const std::function<bool()>& fnDone, DWORD dwMaxRealMs) {
-  for (DWORD dwWaited = 0; dwWaited < dwMaxRealMs; dwWaited += 10) {
+bool WorldWaitFor(const std::function<bool()>& fnDone, DWORD dwMaxRealMs, DWORD dwPollMs) {
+  // Bounded by the host's clock: on a virtual device clock a pause may take no real time at all.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMaxRealMs);
+  while (std::chrono::steady_clock::now() < deadline) {
     if (fnDone()) return true;
-    DeviceSettle(100);
-    Sleep(10);
+    DeviceSettle(dwPollMs < 50 ? 50 : 100);
+    if (fnDone()) return true;
+    Sleep(dwPollMs);
   }
   return fnDone();
 }

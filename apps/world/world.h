@@ -38,8 +38,8 @@ void WorldShutdown(void);
 const char* WorldDataDir(void);
 
 // Polls fnDone, letting the device settle between looks, for at most about dwMaxRealMs of real
-// time. The last answer of fnDone.
-bool WorldWaitFor(const std::function<bool()>& fnDone, DWORD dwMaxRealMs = 10000);
+// time, looking every dwPollMs of device time. The last answer of fnDone.
+bool WorldWaitFor(const std::function<bool()>& fnDone, DWORD dwMaxRealMs = 10000, DWORD dwPollMs = 10);
 
 // The top-level visible window of class pszClass (and title pszTitle when not NULL) that a
 // program of the world shows; NULL when none.
