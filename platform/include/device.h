@@ -1,6 +1,6 @@
 // The emulated device as a whole: booting it on a host folder with a program table and a time
 // scale, shutting it down, the clock, and the simulated user (bringing a window to the front,
-// stylus taps, typing, holding Shift). Emulator-only services: none of these exist on the device.
+// stylus taps, double taps and strokes, typing, holding Shift). Emulator-only services: none of these exist on the device.
 //
 // Threads: the thread that boots the device becomes the main thread of a host process
 // ("\Windows\devhost.exe"), so tests may create windows and pump messages on it. Any other host
@@ -104,6 +104,20 @@ HWND DeviceGetFocusWindow(void);
 bool DeviceTap(HWND hwnd, int x, int y);
 // A tap at screen point (x, y) on the window found there (WindowFromPoint). False when none.
 bool DeviceTapScreen(int x, int y);
+// Two taps at client point (x, y) of the window, as DeviceTap brings it to the front: the stylus
+// messages are WM_LBUTTONDOWN, WM_LBUTTONUP, then WM_LBUTTONDBLCLK when the window's class has
+// CS_DBLCLKS (WM_LBUTTONDOWN otherwise) and WM_LBUTTONUP, each posted once the one before took
+// effect (see DeviceDrag). False when hwnd is not a window.
+bool DeviceDoubleTap(HWND hwnd, int x, int y);
+// A stroke of the stylus along pPath (cPoints client points of hwnd, at least one): the window's
+// top-level window comes to the front, WM_LBUTTONDOWN (MK_LBUTTON) is posted to hwnd at the first
+// point, WM_MOUSEMOVE (MK_LBUTTON) at each later point and WM_LBUTTONUP at the last. A move or
+// the lift goes to the window that holds the capture on hwnd's thread, else to the window under
+// the stylus, in that window's client coordinates. MK_SHIFT / MK_CONTROL come with each message
+// while those keys are held. Each message takes effect before the next is posted: a window of
+// the calling thread handles it at once, other threads settle. False when hwnd is not a window or
+// the path is empty.
+bool DeviceDrag(HWND hwnd, const POINT* pPath, int cPoints);
 // Types the text: one WM_CHAR per character, posted to the focus window of the foreground
 // window's thread (the foreground window itself when that thread has no focus); then settles.
 bool DeviceType(LPCWSTR pszText);
