@@ -9,6 +9,7 @@ ClassRec* CoreFindClass_L(LPCWSTR name, DWORD dwProcessId);  // class.cpp
 void CoreClassesReset_L(void);                                // class.cpp
 void CoreActivateTopLevel(HWND hwnd);                         // focus.cpp
 HWND CoreWindowGone_L(WndRec* w, HWND* phwndKillFocus);       // focus.cpp
+void UiWindowBarsGone(HWND hwnd);                             // ctl_scroll.cpp
 
 namespace {
 
@@ -121,6 +122,7 @@ void FreeRecord_L(WndRec* w) {
   if (w->pClass) w->pClass->nWindows--;
   size_t idx = (uintptr_t)w->hwnd & 0xFFFF;
   if (idx < g_core.wnds.size() && g_core.wnds[idx] == w) g_core.wnds[idx] = nullptr;
+  UiWindowBarsGone(w->hwnd);  // a window's own scroll bars go with it
   delete w;
 }
 
