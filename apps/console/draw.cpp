@@ -218,7 +218,8 @@ std::string DrawPicture(const std::vector<DrawWindow>& windows, int taskbarIndex
 
 namespace {
 
-const UINT kAskTimeoutMs = 1000;  // a control that does not answer a question within this is drawn without
+const UINT kAskTimeoutMs = 1000;   // a control that does not answer a question within this is drawn without
+const LONG kComboFieldHeight = 24;  // pixels of a combo box's field above its list
 
 LRESULT Ask(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;
@@ -407,7 +408,9 @@ std::vector<DrawWindow> DrawCollect(int* pTaskbarIndex) {
       w.nKind = DRAW_BAR;
       CollectToolbar(hwnd, &w);
     } else if (ClassIs(info, WC_COMBOBOXW)) {
+      // The window holds the dropped-down list too: the field shows in its top part.
       w.nKind = DRAW_COMBO;
+      w.rc.bottom = std::min(w.rc.bottom, w.rc.top + kComboFieldHeight);
       CollectCombo(hwnd, &w);
     } else if (w.text.empty()) {
       w.text = Narrow(info.szClass);

@@ -167,6 +167,19 @@ TEST_F(InspectorTest, DrawShowsBothPadsTheOneInFrontWithADoubleEdge) {
   EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n'), 30);
 }
 
+// A combo box's window holds its dropped-down list too; its field shows at its top, on the row of
+// the buttons beside it.
+TEST_F(InspectorTest, DrawShowsComboBoxFieldsAtTheTopOfTheirWindow) {
+  Run("start \\Windows\\inbox.exe");
+  Run("wait 2000");
+  std::string picture = Run("draw");
+  size_t open = picture.find("| Open |");
+  ASSERT_NE(open, std::string::npos) << picture;
+  size_t row = picture.rfind('\n', open) + 1;
+  std::string line = picture.substr(row, picture.find('\n', open) - row);
+  EXPECT_NE(line.find("[Inbox       v][Date       v]"), std::string::npos) << picture;
+}
+
 // Whether any node of the tree is bound by a match.
 bool AnyMatched(const Node* p) {
   for (; p; p = p->pNext)
