@@ -304,11 +304,9 @@ std::vector<size_t> Follow(const std::vector<Shown>& shown, const std::vector<Wi
   return current;
 }
 
-// A path that names the window alone: the given steps with the last one replaced by the first
-// of Class:id, Class:"text", Class[n] that leads to this window only.
-std::string UniquePath(const std::vector<Shown>& shown, std::vector<WindowStep> steps, size_t index) {
-  const DeviceWindowInfo& info = shown[index].info;
-  WindowStep& last = steps.back();
+// The steps that may name the window alone, best first: Class:id (a child with an identifier),
+// Class:"text", then Class[1], Class[2], ...
+std::vector<WindowStep> StepTries(const DeviceWindowInfo& info) {
   std::vector<WindowStep> tries;
   WindowStep step;
   step.cls = Narrow(info.szClass);
@@ -316,27 +314,45 @@ std::string UniquePath(const std::vector<Shown>& shown, std::vector<WindowStep> 
     step.fId = true;
     step.nId = (unsigned short)info.nId;
     tries.push_back(step);
+    step.fId = false;
   }
-  step = WindowStep();
-  step.cls = Narrow(info.szClass);
   step.fText = true;
   step.text = Narrow(info.szText);
   tries.push_back(step);
-  for (const WindowStep& t : tries) {
-    last = t;
-    size_t nFailed;
-    std::vector<size_t> found = Follow(shown, steps, &nFailed);
-    if (found.size() == 1 && found[0] == index) return PathText(steps, steps.size());
-  }
-  step = WindowStep();
-  step.cls = Narrow(info.szClass);
-  for (int n = 1; n < 1000; ++n) {
+  step.fText = false;
+  step.text.clear();
+  for (int n = 1; n <= 20; ++n) {
     step.nPick = n;
-    last = step;
-    size_t nFailed;
-    std::vector<size_t> found = Follow(shown, steps, &nFailed);
-    if (found.empty()) break;
-    if (found[0] == index) return PathText(steps, steps.size());
+    tries.push_back(step);
+  }
+  return tries;
+}
+
+bool LeadsTo(const std::vector<Shown>& shown, const std::vector<WindowStep>& steps, size_t index) {
+  size_t nFailed;
+  std::vector<size_t> found = Follow(shown, steps, &nFailed);
+  return found.size() == 1 && found[0] == index;
+}
+
+// A path that names the window alone: the given steps with the last one replaced by the first
+// of its tries that leads to this window only; "" when none does.
+std::string UniquePath(const std::vector<Shown>& shown, std::vector<WindowStep> steps, size_t index) {
+  for (const WindowStep& t : StepTries(shown[index].info)) {
+    steps.back() = t;
+    if (LeadsTo(shown, steps, index)) return PathText(steps, steps.size());
+  }
+  return "";
+}
+
+// A path from its top-level window that names a window further down alone; "" when none does.
+std::string PathFromTop(const std::vector<Shown>& shown, size_t index) {
+  size_t top = index;
+  while (top > 0 && shown[top].info.nDepth > 0) --top;
+  for (const WindowStep& topStep : StepTries(shown[top].info)) {
+    for (const WindowStep& step : StepTries(shown[index].info)) {
+      std::vector<WindowStep> steps = {topStep, step};
+      if (LeadsTo(shown, steps, index)) return PathText(steps, 2);
+    }
   }
   return "";
 }
@@ -355,10 +371,25 @@ bool ResolveWindowPath(const std::string& path, HWND* phwnd, std::string* pError
   }
   if (found.empty()) {
     if (nFailed == 0) {
-      *pError = "no window " + path + ": no top-level window on screen is " + StepText(steps[0]) + " (on screen:";
-      for (const Shown& s : shown)
-        if (s.info.nDepth == 0) *pError += " " + WindowLabel(s.hwnd) + ";";
-      pError->back() = ')';
+      *pError = "no window " + path + ": no top-level window on screen is " + StepText(steps[0]);
+      // The step may name controls: the paths that name them from their top-level windows.
+      std::string further;
+      int cFurther = 0;
+      for (size_t i = 0; i < shown.size() && cFurther < 10; ++i) {
+        if (shown[i].info.nDepth == 0 || !StepFits(steps[0], shown[i].info)) continue;
+        std::string unique = PathFromTop(shown, i);
+        if (unique.empty()) continue;
+        further += "\n  " + unique;
+        ++cFurther;
+      }
+      if (cFurther) {
+        *pError += "; windows further down are:" + further;
+      } else {
+        *pError += " (on screen:";
+        for (const Shown& s : shown)
+          if (s.info.nDepth == 0) *pError += " " + WindowLabel(s.hwnd) + ";";
+        pError->back() = ')';
+      }
     } else {
       *pError = "no window " + path + ": " + PathText(steps, nFailed) + " holds no visible window that is " +
                 StepText(steps[nFailed]);

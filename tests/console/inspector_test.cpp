@@ -149,6 +149,14 @@ TEST_F(InspectorTest, WindowPathsNameOneWindowOrSayWhyNot) {
   EXPECT_EQ(out.substr(0, out.find('(')),
             "error: no window TwinsPad:\"Pad 3\": no top-level window on screen is TwinsPad:\"Pad 3\" ");
   EXPECT_NE(out.find("TwinsPad \"Pad 1\"; TwinsPad \"Pad 2\";"), std::string::npos) << out;
+  // A step that names a control, not a top-level window: the paths that name such controls.
+  EXPECT_EQ(Run("tap Edit:10", false),
+            "error: no window Edit:10: no top-level window on screen is Edit:10; windows further down are:\n"
+            "  TwinsPad:\"Pad 1\"/Edit:10\n"
+            "  TwinsPad:\"Pad 2\"/Edit:10\n");
+  EXPECT_EQ(Run("front Button:\"Send\"", false),
+            "error: no window Button:\"Send\": no top-level window on screen is Button:\"Send\"; windows further down are:\n"
+            "  TwinsPad:\"Pad 1\"/Button:20\n");
   // Typing goes to the focus; the screen shows it.
   EXPECT_EQ(Run("type \" and more\""), "Typed 9 characters into Edit \"one and more\" id=10.\n");
   EXPECT_NE(Run("screen").find("Edit \"one and more\" id=10"), std::string::npos);
