@@ -133,18 +133,34 @@ void DrawOne(Grid* pGrid, const DrawWindow& w) {
     case DRAW_COMBO:
       Field(pGrid, c, row, w.text, "v]");
       return;
-    case DRAW_BAR: {
-      std::string bar;
-      for (const std::string& item : w.items) bar += "[" + item + "] ";
-      Line(pGrid, c, row, bar);
-      return;
-    }
+    case DRAW_BAR:
     case DRAW_TABS: {
-      std::string tabs;
-      for (size_t i = 0; i < w.items.size(); ++i)
-        tabs += (int)i == w.nSelected ? "[" + w.items[i] + "]" : " " + w.items[i] + " ";
-      Fill(pGrid, c);
-      PutText(pGrid, c.top, c.left, c.right, tabs);
+      // Toolbar buttons in brackets; tabs with the current one in brackets.
+      bool fTabs = w.nKind == DRAW_TABS;
+      int itemRow = fTabs ? c.top : row;
+      if (fTabs)
+        Fill(pGrid, c);
+      else
+        Line(pGrid, c, row, "");
+      std::string line;
+      int nNextFree = c.left;  // items that share a cell at their edges keep their own marks
+      for (size_t i = 0; i < w.items.size(); ++i) {
+        bool fMarked = !fTabs || (int)i == w.nSelected;
+        std::string item = fMarked ? "[" + w.items[i] + "]" : " " + w.items[i] + " ";
+        Cells place;
+        if (i < w.itemRects.size() && ToCells(w.itemRects[i], &place)) {
+          int left = std::max(place.left, nNextFree);
+          int right = std::min(place.right, c.right);
+          // Within its own cells: a narrow button shows the start of its text.
+          int width = right - left + 1;
+          if ((int)item.size() > width && width >= 2) item = item.substr(0, (size_t)width - 1) + item.back();
+          if (width >= 1) PutText(pGrid, itemRow, left, right, item);
+          nNextFree = std::max(nNextFree, left + std::min(width, (int)item.size()));
+        } else {
+          line += item + (fTabs ? "" : " ");
+        }
+      }
+      if (!line.empty()) PutText(pGrid, itemRow, c.left, c.right, line);
       return;
     }
     case DRAW_LIST:
@@ -295,6 +311,16 @@ void CollectTree(HWND hwnd, DrawWindow* pw) {
   }
 }
 
+// The last item of the window is at rc (client coordinates of hwnd); items without a place
+// have an empty rectangle.
+void PlaceLastItem(HWND hwnd, const RECT& rc, DrawWindow* pw) {
+  POINT topLeft = {rc.left, rc.top}, bottomRight = {rc.right, rc.bottom};
+  ClientToScreen(hwnd, &topLeft);
+  ClientToScreen(hwnd, &bottomRight);
+  pw->itemRects.resize(pw->items.size(), RECT{0, 0, 0, 0});
+  pw->itemRects.back() = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
 void CollectTabs(HWND hwnd, DrawWindow* pw) {
   int cTabs = (int)Ask(hwnd, TCM_GETITEMCOUNT, 0, 0);
   pw->nSelected = (int)Ask(hwnd, TCM_GETCURSEL, 0, 0);
@@ -307,6 +333,8 @@ void CollectTabs(HWND hwnd, DrawWindow* pw) {
     item.cchTextMax = 64;
     Ask(hwnd, TCM_GETITEMW, (WPARAM)i, (LPARAM)&item);
     pw->items.push_back(OneLine(sz));
+    RECT rc = {0, 0, 0, 0};
+    if (Ask(hwnd, TCM_GETITEMRECT, (WPARAM)i, (LPARAM)&rc)) PlaceLastItem(hwnd, rc, pw);
   }
 }
 
@@ -319,7 +347,10 @@ void CollectToolbar(HWND hwnd, DrawWindow* pw) {
     if (button.fsState & TBSTATE_HIDDEN) continue;
     WCHAR sz[64] = {0};
     Ask(hwnd, TB_GETBUTTONTEXTW, (WPARAM)button.idCommand, (LPARAM)sz);
-    if (sz[0]) pw->items.push_back(OneLine(sz));
+    if (!sz[0]) continue;
+    pw->items.push_back(OneLine(sz));
+    RECT rc = {0, 0, 0, 0};
+    if (Ask(hwnd, TB_GETITEMRECT, (WPARAM)i, (LPARAM)&rc)) PlaceLastItem(hwnd, rc, pw);
   }
 }
 

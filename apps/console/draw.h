@@ -40,6 +40,8 @@ struct DrawWindow {
   bool fBorder = false;            // DRAW_EDIT, DRAW_LABEL: drawn as a box (multi-line edit,
                                    // bordered label) when 3 rows high or more
   std::vector<std::string> items;  // DRAW_EDIT: text lines; DRAW_LIST, DRAW_TABS, DRAW_BAR: items
+  std::vector<RECT> itemRects;     // DRAW_TABS, DRAW_BAR: where each item is (screen
+                                   // coordinates), when known: each is drawn there
   int nSelected = -1;              // DRAW_LIST, DRAW_TABS: the selected item, or -1
 };
 

@@ -101,7 +101,7 @@ struct FocusRecord {
 // ---- tree --------------------------------------------------------------------------------------------
 
 struct TreeMarks {
-  HWND hwndFront;  // the top-level window in front
+  HWND hwndFront;  // the window in front
   HWND hwndFocus;  // the window with the focus
 };
 
@@ -143,9 +143,9 @@ bool CmdTree(const CommandLine& cmd, std::string* pOut) {
     if (!ResolveWindowPath(cmd.words[1], &hwndTarget, &error)) return Fail(pOut, error);
   }
   TreeMarks marks;
-  marks.hwndFront = GetForegroundTopWindow();
+  marks.hwndFront = GetForegroundWindow();
   marks.hwndFocus = DeviceGetFocusWindow();
-  HWND hwndTop = marks.hwndFront;
+  HWND hwndTop = GetForegroundTopWindow();
   if (hwndTarget) {
     hwndTop = hwndTarget;
     while (GetParent(hwndTop)) hwndTop = GetParent(hwndTop);
@@ -155,7 +155,9 @@ bool CmdTree(const CommandLine& cmd, std::string* pOut) {
   Node* pLive = BuildLiveTree(dwProcess, hwndTop);
   if (!pLive) return Fail(pOut, "no live tree could be made");
   *pOut += "The live tree of " + ProgramLabel(dwProcess) + " as the matcher sees it ([ordinal] class id, text):\n";
-  *pOut += "RootNode## (any name), bound to " + WindowLabel(hwndTop) + "\n";
+  *pOut += "RootNode## (any name), bound to " + WindowLabel(hwndTop);
+  if (!hwndTarget && hwndTop != marks.hwndFront) *pOut += " (the window in front, climbed by GetParent)";
+  *pOut += "\n";
   if (!hwndTarget) {
     for (const Node* c = pLive->pChild; c; c = c->pNext) PrintLiveNode(c, 1, marks, pOut);
   } else {

@@ -97,6 +97,22 @@ TEST(DrawPicture, ListsTabsAndToolbars) {
   EXPECT_EQ(At(rows, 4, 25, 15), "[New] [Save]   ");
 }
 
+// Toolbar buttons and tabs with known places are drawn where they are, so that a tap at the
+// pixels of a drawn button hits it.
+TEST(DrawPicture, ItemsWithPlacesAreDrawnWhereTheyAre) {
+  DrawWindow main = Window(0, DRAW_FRAME, "Main", 0, 0, 640, 200);
+  DrawWindow bar = Window(1, DRAW_BAR, "", 8, 24, 400, 24);
+  bar.items = {"Documents", "New", "Save"};
+  bar.itemRects = {{8, 24, 96, 48}, {96, 24, 136, 48}, {144, 24, 168, 48}};  // Save: 3 cells
+  DrawWindow tabs = Window(1, DRAW_TABS, "", 8, 56, 400, 16);
+  tabs.items = {"Day", "Week"};
+  tabs.nSelected = 1;
+  tabs.itemRects = {{8, 56, 56, 72}, {160, 56, 208, 72}};
+  std::vector<std::string> rows = Rows(DrawPicture({main, bar, tabs}, -1, {}));
+  EXPECT_EQ(At(rows, 4, 1, 30), "[Documents][New] [S]          ");
+  EXPECT_EQ(At(rows, 7, 1, 26), " Day               [Week] ");
+}
+
 TEST(DrawPicture, TrayIconsSitOnTheTaskbarLeftOfWhatStandsAtItsEnd) {
   DrawWindow sip = Window(0, DRAW_FRAME, "Input Panel", 606, 216, 32, 22);
   DrawWindow taskbar = Window(0, DRAW_FRAME, "", 0, 214, 640, 26);

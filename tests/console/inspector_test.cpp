@@ -188,6 +188,38 @@ TEST_F(InspectorTest, DrawShowsComboBoxFieldsAtTheTopOfTheirWindow) {
   EXPECT_NE(line.find("[Inbox       v][Date       v]"), std::string::npos) << picture;
 }
 
+// A person taps the New button where the picture shows it; the dialog it opens is a top-level
+// window owned by the main window, which the live tree shows adopted under its owner.
+TEST_F(InspectorTest, TapWhereThePictureShowsAButtonAndTreeShowsTheOwnedDialogAdopted) {
+  Run("start \\Windows\\notes.exe \\My Documents\\Recipes.txt");
+  std::string picture = Run("draw");
+  size_t at = picture.find("[N]");  // the New button is three cells wide
+  ASSERT_NE(at, std::string::npos) << picture;
+  size_t row = (size_t)std::count(picture.begin(), picture.begin() + (long)at, '\n');
+  size_t col = at - (picture.rfind('\n', at) + 1);
+  // The toolbar's client area starts at screen point (1,21): the middle of the cell after '['.
+  int x = (int)(col + 1) * 8 + 4 - 1, y = (int)row * 8 + 4 - 21;
+  std::string out = Run("tap NotesMain/ToolbarWindow32 " + std::to_string(x) + " " + std::to_string(y));
+  EXPECT_NE(out.find("In front: #32770 \"New document\""), std::string::npos) << out << picture;
+  // The matcher binds the live root to the window in front climbed to its owner; the dialog
+  // hangs under its owner, after the owner's own children.
+  out = Run("tree");
+  EXPECT_NE(out.find("RootNode## (any name), bound to NotesMain \"Notes - Recipes\" (the window in front, climbed by "
+                     "GetParent)\n"
+                     "  [0] NotesMain \"Notes - Recipes\"\n"
+                     "    [0] ToolbarWindow32 id=102\n"
+                     "    [1] Edit id=100 \"Fish soup: onions, fennel, tom...\"\n"
+                     "    [2] SysListView32 id=101  (hidden)\n"
+                     "    [3] #32770 \"New document\"  (a top-level window owned by NotesMain: adopted)  <- in front\n"
+                     "      [0] Static id=65535 \"&Name:\"\n"
+                     "      [1] Edit id=1301  <- focus\n"),
+            std::string::npos)
+      << out;
+  // The chain counts the dialog among the top-level windows of the process (first in z-order),
+  // and climbs from it to its owner, among whose child windows the dialog is not.
+  EXPECT_NE(out.find("  RootNode## > [1] NotesMain > [0] #32770 > [1] Edit id=1301\n"), std::string::npos) << out;
+}
+
 // Whether any node of the tree is bound by a match.
 bool AnyMatched(const Node* p) {
   for (; p; p = p->pNext)
