@@ -297,6 +297,34 @@ TEST(TerminalSessionTest, SaveLeaveRestoreAndTheScreenShowsThePlaceAgain) {
   EXPECT_NE(tail.find("The agent ended with exit code 0."), std::string::npos) << tail;
 }
 
+TEST(TerminalSessionTest, TabCompletesCommandNamesAndTheHistoryFileOutlivesTheSession) {
+  char szFolder[] = "/tmp/ostrel-console-history-XXXXXX";
+  ASSERT_NE(mkdtemp(szFolder), nullptr);
+  std::string history = std::string(szFolder) + "/history";
+  {
+    TerminalSession session;
+    ASSERT_TRUE(session.Start({"--scale", "0.01", "--history", history}));
+    std::string out = session.Type("tre\tNotesMain\r");  // "tre" + Tab: "tree " (the only command so named)
+    EXPECT_NE(out.find("error: no window NotesMain"), std::string::npos) << out;
+    out = session.Type("scr\t\r");
+    EXPECT_NE(out.find("HHTaskBar (0,214 640x26)"), std::string::npos) << out;
+    std::string tail;
+    EXPECT_EQ(session.Finish("quit\r", &tail), 0) << tail;
+  }
+  {
+    // A new session: Up recalls the last command of the one before ("quit" is the last line,
+    // "screen" the one before it).
+    TerminalSession session;
+    ASSERT_TRUE(session.Start({"--scale", "0.01", "--history", history}));
+    std::string out = session.Type("\x1b[A\x1b[A\r");
+    EXPECT_NE(out.find("HHTaskBar (0,214 640x26)"), std::string::npos) << out;
+    std::string tail;
+    EXPECT_EQ(session.Finish("quit\r", &tail), 0) << tail;
+  }
+  unlink(history.c_str());
+  rmdir(szFolder);
+}
+
 TEST(TerminalSessionTest, EndOfInputLeavesCleanly) {
   TerminalSession session;
   ASSERT_TRUE(session.Start({"--scale", "0.01"}));
