@@ -8,9 +8,10 @@
 // window, are the ones the matcher stopped at; each refusal is then explained by the same
 // functions one level further down.
 //
-// Threads: any thread that may read the windows (only RecordWindow-made focus records and the
-// given trees are used); the description tree must not be matched by another thread meanwhile,
-// so callers explain on their own copy of the applications tree, never on the agent's.
+// Threads: no window is asked; the explanation works on the given trees alone (the focus record
+// is made by the caller). The description tree is matched, so no other thread may use its
+// bindings meanwhile: callers explain on their own copy of the applications tree, never on the
+// agent's.
 #ifndef OSTREL_MATCH_EXPLAIN_H
 #define OSTREL_MATCH_EXPLAIN_H
 
