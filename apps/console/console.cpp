@@ -24,7 +24,7 @@ namespace {
 const char kUsage[] =
     "usage: ostrel_console [--scale S] [--folder DIR] [--amx FILE]... [--strict] [--history FILE]\n"
     "  --scale S       device time scale (default 1: real time)\n"
-    "  --folder DIR    the host folder that becomes the device (default: a new temporary folder)\n"
+    "  --folder DIR    the host folder that becomes the device, emptied first (default: a new temporary folder)\n"
     "  --amx FILE      a scrambled description file (dbtool scramble) installed beside the shipped ones\n"
     "  --strict        a failed command ends the session with exit status 1\n"
     "  --history FILE  keeps the prompt's history in FILE\n";
