@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 
 #include "agent.h"
 #include "console.h"
@@ -15,9 +15,18 @@
 
 namespace {
 
-// Process numbers differ from run to run.
+// Process numbers differ from run to run: "process 4521986" becomes "process N".
 std::string Normalized(const std::string& text) {
-  return std::regex_replace(text, std::regex("process [0-9]+"), "process N");
+  static const std::string kWord = "process ";
+  std::string out;
+  size_t i = 0;
+  for (size_t at; (at = text.find(kWord, i)) != std::string::npos;) {
+    size_t end = at + kWord.size();
+    while (end < text.size() && isdigit((unsigned char)text[end])) ++end;
+    out += text.substr(i, at - i) + kWord + (end > at + kWord.size() ? "N" : "");
+    i = end;
+  }
+  return out + text.substr(i);
 }
 
 class InspectorTest : public ::testing::Test {
