@@ -19,7 +19,8 @@ namespace {
 
 bool g_fShiftHeld = false;  // "shift down" is in force
 
-const DWORD kWaitMs = 30000;  // real-time bound of waiting for the agent or a program
+const DWORD kWaitMs = 30000;    // real-time bound of waiting for the agent or a program
+const DWORD kSettleMs = 10000;  // real-time bound of letting a started program come up
 
 // ---- Small helpers ---------------------------------------------------------------------------------
 
@@ -164,6 +165,9 @@ bool CmdStart(const CommandLine& cmd, std::string* pOut) {
     GetWindowThreadProcessId(hwnd, &dw);
     return fEnded || (hwnd && dw == dwProcess && IsWindowVisible(hwnd));
   }, kWaitMs);
+  // Its first window may come before the program is done coming up (more windows, the focus):
+  // the program has finished when it waits for messages again.
+  DeviceSettle(kSettleMs);
   if (fEnded) {
     DWORD dwCode = 0;
     GetExitCodeProcess(hProcess, &dwCode);
@@ -345,7 +349,6 @@ bool CmdMenu(const CommandLine& cmd, std::string* pOut) {
   for (size_t i = 1; i < cmd.words.size(); ++i) path.push_back(Widen(Unquote(cmd.words[i])));
   size_t nMenus = DeviceMenus().size();
   size_t nBoxes = DeviceMessageBoxes().size();
-  LONG nBefore = WorkerRequests();
   if (!AgentUserChoose(path)) return Fail(pOut, "the agent's icon is not in the tray");
   std::vector<DeviceMenuRecord> menus = DeviceMenus();
   if (menus.size() <= nMenus) return Fail(pOut, "the tap on the tray icon showed no menu");
@@ -365,7 +368,7 @@ bool CmdMenu(const CommandLine& cmd, std::string* pOut) {
     DWORD dw = 0;
     GetWindowThreadProcessId(hwnd, &dw);
     bool fAgentWindow = dwAgent && dw == dwAgent && IsWindowVisible(hwnd);
-    return fAgentWindow || (!WorkerBusy() && (WorkerRequests() > nBefore || WorkerRequests() == nBefore));
+    return fAgentWindow || !WorkerBusy();
   }, kWaitMs);
   *pOut += NewMessageBoxes(nBoxes) + FrontAndFocus();
   return true;
