@@ -67,12 +67,12 @@ Node* ParseLive(const char*& p, Node* pParent, LONG nOrdinal, int* pnCounter) {
 }
 
 // The live root bound to the window in front (hwndFront), as BuildLiveTree binds it.
-Node* LiveTree(const std::string& spec, HWND hwndFront) {
+Node* LiveTree(const std::string& notation, HWND hwndFront) {
   Node* pRoot = NodeCreate();
   pRoot->pszName = StringDuplicate(ROOT_MARKER, -1);
   pRoot->fAnyName = TRUE;
   pRoot->dwProcessId = 7;
-  const char* p = spec.c_str();
+  const char* p = notation.c_str();
   int nCounter = 0;
   Node* pLast = NULL;
   for (LONG n = 0; *p; ++n) {
