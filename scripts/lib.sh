@@ -19,7 +19,7 @@ need_packages() {
 }
 
 BASE_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
-               binutils-mingw-w64-x86-64 binutils-mingw-w64-i686)
+               binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libedit-dev tmux)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 xvfb xauth)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
