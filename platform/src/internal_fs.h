@@ -16,6 +16,10 @@ std::string FsGetRoot();
 // path is malformed or leaves the root.
 bool FsHostPath(LPCWSTR pszDevicePath, std::string* pHostPath);
 
+// True from a power cut (device.h, "Faults of the file system") until the next boot: nothing
+// more may reach the disk, the registry file included.
+bool FsPowerIsOff(void);
+
 // Empties the registry, then loads it from the file at hostPath when that file exists. A damaged
 // file gives false and *pError names the file and line; the registry then stays empty.
 bool RegLoadFromFile(const std::string& hostPath, std::string* pError);
