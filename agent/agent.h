@@ -79,6 +79,7 @@ void LoadBookmarks(void);
 // The shutdown sequence of WM_CLOSE. A request the worker is running is finished first: no tree is
 // freed while the worker may still use it.
 void CloseAgent(HWND hwnd);
+#define AGENT_CLOSE_WAIT_MS 3000  // device time CloseAgent waits at most for the worker to end
 // pszOut (MAX_PATH) = pszDir, a backslash unless pszDir ends in one, pszName. Returns pszOut.
 LPWSTR BuildDataPath(LPWSTR pszOut, LPCWSTR pszDir, LPCWSTR pszName);
 // pszOut (MAX_PATH) = pszPath up to and including its last backslash; with none but a colon, up to
