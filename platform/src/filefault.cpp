@@ -49,17 +49,6 @@ std::u16string DevicePathOf(const std::string& hostPath) {
   return dev;
 }
 
-void ResetFaults() {
-  std::lock_guard<std::mutex> lock(g_faultLock);
-  g_dwSerial = 0;
-  g_perProcess.clear();
-  g_log.clear();
-  g_faults.clear();
-  g_fPowerOff = false;
-}
-
-// Each boot starts with the power on, no operation counted and no fault armed.
-const bool g_fBootHook = CoreAddBootHook(ResetFaults);
 
 // Ends every emulated program: each thread leaves at its next wait, as when its process is
 // terminated; the exit code of every process is ERROR_NOT_READY. Then, when the caller is an
@@ -115,6 +104,15 @@ DWORD FsBeginOp(int nKind, LPCWSTR pszPath, LPCWSTR pszPath2) {
   }
   if (fCut) StopEveryProgram();
   return dwError;
+}
+
+void FsResetFaults(void) {
+  std::lock_guard<std::mutex> lock(g_faultLock);
+  g_dwSerial = 0;
+  g_perProcess.clear();
+  g_log.clear();
+  g_faults.clear();
+  g_fPowerOff = false;
 }
 
 DWORD FsBeginOpOnHost(int nKind, const std::string& hostPath) {
