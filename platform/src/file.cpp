@@ -37,22 +37,14 @@ void CloseFileObject(void* p) {
     std::lock_guard<std::mutex> lock(g_openLock);
     g_openFiles.erase(std::remove(g_openFiles.begin(), g_openFiles.end(), f), g_openFiles.end());
   }
-  if (f->fd >= 0) close(f->fd);
+  close(f->fd);
   delete f;
 }
 
 // At shutdown every file still open belongs to a program that ended without closing it (a
-// terminated program, a power cut): as on the device, nothing of it survives into the next boot.
-// Its handle stays in the table (closing it later only frees the record); its descriptor and its
-// share of the file go now, so that the next boot can open the file again.
-void ReleaseOrphanFiles() {
-  std::lock_guard<std::mutex> lock(g_openLock);
-  for (FileObject* f : g_openFiles) {
-    if (f->fd >= 0) close(f->fd);
-    f->fd = -1;
-  }
-  g_openFiles.clear();
-}
+// terminated program, a power cut): as on the device, nothing of it survives into the next boot,
+// so that the next boot can open the file again.
+void ReleaseOrphanFiles() { HandleCloseKind(HANDLE_KIND_FILE); }
 
 const bool g_fShutdownHook = CoreAddShutdownHook(ReleaseOrphanFiles);
 

@@ -12,7 +12,6 @@
 
 #include <map>
 #include <mutex>
-#include <set>
 
 #include "internal_core.h"
 #include "internal_file.h"
@@ -43,9 +42,8 @@ struct View {
   bool fWrite;              // mapped with FILE_MAP_WRITE
 };
 
-std::mutex g_mapLock;                 // guards every MappingObject's nRefs, g_views, g_mappings
+std::mutex g_mapLock;                 // guards every MappingObject's nRefs and g_views
 std::map<uintptr_t, View> g_views;    // views by base address
-std::set<MappingObject*> g_mappings;  // every mapping not yet freed
 
 size_t PageRound(uint64_t cb) {
   uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
@@ -58,27 +56,22 @@ void ReleaseLocked(MappingObject* m) {
   if (m->fd >= 0) close(m->fd);
   if (m->fileFd >= 0) close(m->fileFd);
   if (m->pMemory) munmap(m->pMemory, m->cbMemory);
-  g_mappings.erase(m);
   delete m;
 }
 
 // At shutdown the views and mappings still there belong to programs that ended without releasing
-// them (a terminated program, a power cut): their views go, unwritten, and so do the descriptors
-// of their files. A mapping whose handle is still in the table keeps its record until that
-// handle is closed.
+// them (a terminated program, a power cut): their views go, unwritten, and so do the mappings.
 void ReleaseOrphanMappings() {
-  std::lock_guard<std::mutex> lock(g_mapLock);
   std::map<uintptr_t, View> views;
-  views.swap(g_views);
-  for (auto& entry : views) {
-    if (entry.second.fOwnMap) munmap(reinterpret_cast<void*>(entry.first), entry.second.cb);
-    ReleaseLocked(entry.second.pMapping);
+  {
+    std::lock_guard<std::mutex> lock(g_mapLock);
+    views.swap(g_views);
+    for (auto& entry : views) {
+      if (entry.second.fOwnMap) munmap(reinterpret_cast<void*>(entry.first), entry.second.cb);
+      ReleaseLocked(entry.second.pMapping);
+    }
   }
-  for (MappingObject* m : g_mappings) {
-    if (m->fd >= 0) close(m->fd);
-    if (m->fileFd >= 0) close(m->fileFd);
-    m->fd = m->fileFd = -1;
-  }
+  HandleCloseKind(HANDLE_KIND_MAPPING);
 }
 
 const bool g_fShutdownHook = CoreAddShutdownHook(ReleaseOrphanMappings);
@@ -182,10 +175,6 @@ HANDLE WINAPI CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flPr
       return FailNull(err);
     }
     m = new MappingObject{memFd, fd, f->hostPath, fWritable, cb, nullptr, 0, 1};
-  }
-  {
-    std::lock_guard<std::mutex> lock(g_mapLock);
-    g_mappings.insert(m);
   }
   SetLastError(NO_ERROR);
   return HandleCreate(HANDLE_KIND_MAPPING, m, CloseMappingObject);

@@ -1,16 +1,79 @@
 // The local heap and the process heap: one heap of fixed blocks that remember their size.
+//
+// The blocks of the device's programs are kept in a list whose links are stored disguised, so
+// that the leak checker of the sanitizer build still reports a block its program forgot. When the
+// device loses its power (device.h), its programs end wherever they stand and never free what
+// they hold; their blocks then move to a plain list where they stay reachable: lost as the
+// device's memory is, never reported as leaks, and never reused while a pointer to one may remain.
+#define PLATFORM_CORE_PRIVATE
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
+#include "internal_core.h"
+#include "internal_fs.h"
 #include "wince.h"
 
 namespace {
 
 // Every block starts with this header; the caller's bytes follow it, 16-byte aligned.
 struct alignas(16) BlockHeader {
-  SIZE_T cbSize;  // size the caller asked for
-  DWORD dwMagic;  // kBlockMagic while the block is live
+  SIZE_T cbSize;    // size the caller asked for
+  DWORD dwMagic;    // kBlockMagic while the block is live
+  DWORD fListed;    // in the list of program blocks
+  uintptr_t uNext;  // that list's links, disguised (Disguise)
+  uintptr_t uPrev;
 };
+
+const uintptr_t kDisguise = (uintptr_t)0xA5C3A5C3A5C3A5C3ull;  // no heap address looks like this
+uintptr_t Disguise(BlockHeader* h) { return h ? (uintptr_t)h ^ kDisguise : 0; }
+BlockHeader* Undisguise(uintptr_t u) { return u ? reinterpret_cast<BlockHeader*>(u ^ kDisguise) : nullptr; }
+
+std::mutex g_programLock;     // guards the two below and the links of listed blocks
+uintptr_t g_uFirstProgram;    // the first block of the list of program blocks, disguised
+std::vector<void*> g_lost;    // blocks of the programs a power loss ended
+
+// True on a thread of an emulated program (not a host thread that calls the emulator).
+bool OnProgramThread() {
+  ThreadRec* t = CoreSelfNoLock();
+  return t && !t->fAdopted;
+}
+
+void ListBlock(BlockHeader* h) {
+  std::lock_guard<std::mutex> lock(g_programLock);
+  h->fListed = 1;
+  h->uPrev = 0;
+  h->uNext = g_uFirstProgram;
+  if (BlockHeader* next = Undisguise(g_uFirstProgram)) next->uPrev = Disguise(h);
+  g_uFirstProgram = Disguise(h);
+}
+
+void UnlistBlock(BlockHeader* h) {
+  std::lock_guard<std::mutex> lock(g_programLock);
+  if (!h->fListed) return;
+  BlockHeader* prev = Undisguise(h->uPrev);
+  BlockHeader* next = Undisguise(h->uNext);
+  if (prev) prev->uNext = h->uNext;
+  else g_uFirstProgram = h->uNext;
+  if (next) next->uPrev = h->uPrev;
+  h->fListed = 0;
+}
+
+// At shutdown after a power loss: every program block still listed is kept as lost memory.
+void KeepLostBlocks() {
+  if (!FsPowerIsOff()) return;
+  std::lock_guard<std::mutex> lock(g_programLock);
+  for (BlockHeader* h = Undisguise(g_uFirstProgram); h;) {
+    BlockHeader* next = Undisguise(h->uNext);
+    h->fListed = 0;
+    g_lost.push_back(h);
+    h = next;
+  }
+  g_uFirstProgram = 0;
+}
+
+const bool g_fShutdownHook = CoreAddShutdownHook(KeepLostBlocks);
 
 const DWORD kBlockMagic = 0x4F53424Bu;  // marks a live block
 int g_processHeap;                      // its address is the process heap's handle
@@ -33,6 +96,9 @@ void* BlockAlloc(SIZE_T cb, bool fZero) {
   BlockHeader* h = static_cast<BlockHeader*>(raw);
   h->cbSize = cb;
   h->dwMagic = kBlockMagic;
+  h->fListed = 0;
+  h->uNext = h->uPrev = 0;
+  if (OnProgramThread()) ListBlock(h);
   return h + 1;
 }
 
@@ -47,6 +113,7 @@ BlockHeader* LiveHeader(LPCVOID p) {
 }
 
 void BlockFree(BlockHeader* h) {
+  UnlistBlock(h);
   h->dwMagic = 0;
   free(h);
 }

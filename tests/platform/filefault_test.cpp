@@ -237,8 +237,11 @@ TEST_F(FileFaultTest, AFailureRefusesTheNthOperationOfItsKindOnly) {
 
 // "journal.exe" writes a small journal, six operations:
 //   1 create a.txt, 2 write "one", 3 rename a.txt to b.txt, 4 create c.txt, 5 write "two",
-//   6 flush; then it waits. "idle.exe" shows a window and runs its message loop.
+//   6 flush; then it frees its working memory and waits. "idle.exe" shows a window and runs its
+//   message loop. What a program a power cut ends holds (open files, memory) is never released
+//   by it; the sanitizer build checks that the device releases it or keeps it as lost memory.
 int JournalMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  HLOCAL hWork = LocalAlloc(LMEM_FIXED, 4096);
   HANDLE h = Create(u"\\a.txt", CREATE_ALWAYS);
   WriteText(h, "one");
   CloseHandle(h);
@@ -247,6 +250,7 @@ int JournalMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   WriteText(h, "two");
   FlushFileBuffers(h);
   CloseHandle(h);
+  LocalFree(hWork);
   Sleep(INFINITE);
   return 0;
 }
