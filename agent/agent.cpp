@@ -25,6 +25,7 @@ BYTE g_fWorkerBusy = 0;
 volatile LONG g_nWorkerRequests = 0;
 LONG g_nRequestsStarted = 0;
 HWND g_hSaveTarget = NULL;
+DWORD g_dwSaveTargetProcess = 0;
 BYTE g_fMenuOpen = 0;
 NOTIFYICONDATA g_nidTray;
 
@@ -123,8 +124,9 @@ void LoadBookmarks(void) {
 }
 
 // Ends every dialog and message box the worker shows (the "#32770" windows of its thread) as the
-// user would by answering it: WM_COMMAND IDCANCEL ends the naming dialog as "&No" and a message
-// box with an OK button as OK; a Yes/No question has no Cancel button and ends with IDNO.
+// user would by tapping a button: the naming dialog as "&No" (IDCANCEL); a message box by its
+// Cancel or No button, or, when it only informs, by OK (a message box's buttons have the
+// identifiers of the answers they give).
 static void EndWorkerDialogs(void) {
   if (!g_dwWorkerThreadId) return;
   for (HWND w = GetWindow(NULL, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
@@ -133,8 +135,12 @@ static void EndWorkerDialogs(void) {
     szClass[0] = 0;
     GetClassNameW(w, szClass, 8);
     if (wcscmp(szClass, TEXT("#32770")) != 0) continue;
-    PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
-    PostMessageW(w, WM_COMMAND, IDNO, 0);
+    int nId = IDCANCEL;
+    if (!GetDlgItem(w, IDC_BOOKMARKNAME) && !GetDlgItem(w, IDCANCEL)) {
+      if (GetDlgItem(w, IDNO)) nId = IDNO;
+      else if (GetDlgItem(w, IDOK)) nId = IDOK;
+    }
+    PostMessageW(w, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), (LPARAM)GetDlgItem(w, nId));
   }
 }
 
@@ -219,6 +225,7 @@ static void ResetAgentGlobals(void) {
   g_hWorkerThread = NULL;
   g_dwWorkerThreadId = 0;
   g_hSaveTarget = NULL;
+  g_dwSaveTargetProcess = 0;
   g_szAgentDir[0] = 0;
   CopyCut(g_szTemplatesPath, MAX_PATH, s_szTemplatesFile);
   CopyCut(g_szApplicationsPattern, MAX_PATH, s_szApplicationsFile);

@@ -66,9 +66,10 @@ extern volatile LONG g_nWorkerRequests;   // requests the worker has finished (n
 extern LONG g_nRequestsStarted;           // requests the window thread has handed to the worker
                                           // (window thread only); the worker has one while this
                                           // differs from g_nWorkerRequests
-extern HWND g_hSaveTarget;                // the window a save request is for (the program the
+extern HWND g_hSaveTarget;                // the window a save request is for (in the program the
                                           // user worked in, chosen when the command was given),
                                           // or NULL; written before the worker is resumed
+extern DWORD g_dwSaveTargetProcess;       // the process of that window then (0: none)
 extern BYTE g_fMenuOpen;                  // set while the tray menu is being shown
 extern NOTIFYICONDATA g_nidTray;          // the tray icon record
 

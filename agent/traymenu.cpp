@@ -164,6 +164,8 @@ static void StartHelp(void) {
 static void StartRequest(BOOL fSave, HWND hwndTarget) {
   g_fSaveRequest = fSave ? 1 : 0;
   g_hSaveTarget = hwndTarget;
+  g_dwSaveTargetProcess = 0;
+  if (hwndTarget) GetWindowThreadProcessId(hwndTarget, &g_dwSaveTargetProcess);
   if (ResumeThread(g_hWorkerThread) == 1) g_nRequestsStarted++;
 }
 

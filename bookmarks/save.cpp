@@ -107,16 +107,18 @@ static Node* MakeProgramBookmark(DWORD dwProcessId) {
   return pNode;
 }
 
-// Makes sure that the program the save is for is in front. The tray command put it there, but a
-// window of the agent may have come in front of it since (the menu opened again, the About box):
-// the program the command chose (g_hSaveTarget) is then brought back. FALSE when the save has
-// nothing to capture: that program has gone, or only the agent could be captured.
+// Makes sure that the program the save is for is in front. The tray command put the window the
+// user worked in there (g_hSaveTarget), but a window of the agent may have come in front of it
+// since (the menu opened again, the About box), or the user another program: that window is then
+// brought back. FALSE when the save has nothing to capture: the window has gone and its program
+// is not in front, or only the agent could be captured.
 static BOOL BringSaveTargetToFront(void) {
   HWND hwndTarget = g_hSaveTarget;
-  if (hwndTarget && !IsWindow(hwndTarget)) return FALSE;
   HWND hwndTop = GetForegroundTopWindow();
-  if (hwndTop && !IsAgentWindow(hwndTop)) return TRUE;
-  if (!hwndTarget || IsAgentWindow(hwndTarget)) return FALSE;
+  DWORD dwTopProcess = 0;
+  if (hwndTop) GetWindowThreadProcessId(hwndTop, &dwTopProcess);
+  if (hwndTop && !IsAgentWindow(hwndTop) && (!hwndTarget || dwTopProcess == g_dwSaveTargetProcess)) return TRUE;
+  if (!hwndTarget || !IsWindow(hwndTarget) || IsAgentWindow(hwndTarget)) return FALSE;
   SetForegroundWindow(hwndTarget);
   return TRUE;
 }
