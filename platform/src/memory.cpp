@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "internal_core.h"
 #include "internal_fs.h"
@@ -21,10 +20,12 @@ namespace {
 struct alignas(16) BlockHeader {
   SIZE_T cbSize;    // size the caller asked for
   DWORD dwMagic;    // kBlockMagic while the block is live
-  DWORD fListed;    // in the list of program blocks
-  uintptr_t uNext;  // that list's links, disguised (Disguise)
+  DWORD nList;      // the list it is in: LIST_NONE, LIST_PROGRAM or LIST_LOST
+  uintptr_t uNext;  // that list's links (disguised in LIST_PROGRAM, plain in LIST_LOST)
   uintptr_t uPrev;
 };
+
+enum { LIST_NONE = 0, LIST_PROGRAM = 1, LIST_LOST = 2 };
 
 const uintptr_t kDisguise = (uintptr_t)0xA5C3A5C3A5C3A5C3ull;  // no heap address looks like this
 uintptr_t Disguise(BlockHeader* h) { return h ? (uintptr_t)h ^ kDisguise : 0; }
@@ -32,7 +33,9 @@ BlockHeader* Undisguise(uintptr_t u) { return u ? reinterpret_cast<BlockHeader*>
 
 std::mutex g_programLock;     // guards the two below and the links of listed blocks
 uintptr_t g_uFirstProgram;    // the first block of the list of program blocks, disguised
-std::vector<void*> g_lost;    // blocks of the programs a power loss ended
+BlockHeader* g_pFirstLost;    // blocks of the programs a power loss ended, linked by plain
+                              // pointers (a plain global: the leak checker, which looks after
+                              // the static destructors, still finds them)
 
 // True on a thread of an emulated program (not a host thread that calls the emulator).
 bool OnProgramThread() {
@@ -42,7 +45,7 @@ bool OnProgramThread() {
 
 void ListBlock(BlockHeader* h) {
   std::lock_guard<std::mutex> lock(g_programLock);
-  h->fListed = 1;
+  h->nList = LIST_PROGRAM;
   h->uPrev = 0;
   h->uNext = g_uFirstProgram;
   if (BlockHeader* next = Undisguise(g_uFirstProgram)) next->uPrev = Disguise(h);
@@ -51,13 +54,20 @@ void ListBlock(BlockHeader* h) {
 
 void UnlistBlock(BlockHeader* h) {
   std::lock_guard<std::mutex> lock(g_programLock);
-  if (!h->fListed) return;
-  BlockHeader* prev = Undisguise(h->uPrev);
-  BlockHeader* next = Undisguise(h->uNext);
-  if (prev) prev->uNext = h->uNext;
-  else g_uFirstProgram = h->uNext;
-  if (next) next->uPrev = h->uPrev;
-  h->fListed = 0;
+  if (h->nList == LIST_PROGRAM) {
+    BlockHeader* prev = Undisguise(h->uPrev);
+    BlockHeader* next = Undisguise(h->uNext);
+    if (prev) prev->uNext = h->uNext;
+    else g_uFirstProgram = h->uNext;
+    if (next) next->uPrev = h->uPrev;
+  } else if (h->nList == LIST_LOST) {  // lost memory a later program still freed
+    BlockHeader* prev = reinterpret_cast<BlockHeader*>(h->uPrev);
+    BlockHeader* next = reinterpret_cast<BlockHeader*>(h->uNext);
+    if (prev) prev->uNext = h->uNext;
+    else g_pFirstLost = next;
+    if (next) next->uPrev = h->uPrev;
+  }
+  h->nList = LIST_NONE;
 }
 
 // At shutdown after a power loss: every program block still listed is kept as lost memory.
@@ -66,8 +76,11 @@ void KeepLostBlocks() {
   std::lock_guard<std::mutex> lock(g_programLock);
   for (BlockHeader* h = Undisguise(g_uFirstProgram); h;) {
     BlockHeader* next = Undisguise(h->uNext);
-    h->fListed = 0;
-    g_lost.push_back(h);
+    h->nList = LIST_LOST;
+    h->uPrev = 0;
+    h->uNext = reinterpret_cast<uintptr_t>(g_pFirstLost);
+    if (g_pFirstLost) g_pFirstLost->uPrev = reinterpret_cast<uintptr_t>(h);
+    g_pFirstLost = h;
     h = next;
   }
   g_uFirstProgram = 0;
@@ -96,7 +109,7 @@ void* BlockAlloc(SIZE_T cb, bool fZero) {
   BlockHeader* h = static_cast<BlockHeader*>(raw);
   h->cbSize = cb;
   h->dwMagic = kBlockMagic;
-  h->fListed = 0;
+  h->nList = LIST_NONE;
   h->uNext = h->uPrev = 0;
   if (OnProgramThread()) ListBlock(h);
   return h + 1;
