@@ -27,6 +27,7 @@ LONG g_nRequestsStarted = 0;
 HWND g_hSaveTarget = NULL;
 DWORD g_dwSaveTargetProcess = 0;
 BYTE g_fMenuOpen = 0;
+BYTE g_fDeleteQuestionOpen = 0;
 NOTIFYICONDATA g_nidTray;
 
 static const WCHAR s_szTemplatesFile[] = TEXT("0.tmx");
@@ -265,6 +266,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
 
   g_fSaveRequest = 1;
   g_fMenuOpen = 0;
+  g_fDeleteQuestionOpen = 0;
   g_fWorkerBusy = 0;
   g_nRequestsStarted = g_nWorkerRequests;  // a worker of an earlier run may have been cut short
 

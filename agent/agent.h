@@ -71,6 +71,7 @@ extern HWND g_hSaveTarget;                // the window a save request is for (i
                                           // or NULL; written before the worker is resumed
 extern DWORD g_dwSaveTargetProcess;       // the process of that window then (0: none)
 extern BYTE g_fMenuOpen;                  // set while the tray menu is being shown
+extern BYTE g_fDeleteQuestionOpen;        // set while DeleteBookmark's question is shown
 extern NOTIFYICONDATA g_nidTray;          // the tray icon record
 
 // ---- Start-up and shutdown (agent.cpp) -----------------------------------------------------------

@@ -51,7 +51,6 @@ HMENU AppendBookmarkItems(HMENU hPopup, HMENU* ahSubmenus, int nBookmarks, int* 
   if (!g_pBookmarksRoot || !g_pBookmarksRoot->pChild || nBookmarks <= 0) return NULL;
   int* anGroupOf = (int*)LocalAlloc(LMEM_FIXED, nBookmarks * sizeof(int));
   if (!anGroupOf) return NULL;
-  *pnSubmenus = 0;
   HMENU hMore = CreatePopupMenu();
   BOOL fSeparator = FALSE;
   UINT uGrayed = g_fWorkerBusy ? MF_GRAYED : 0;
@@ -119,8 +118,7 @@ static BOOL WorkerHasRequest(void) { return g_nRequestsStarted != g_nWorkerReque
 void DeleteBookmark(int nPosition) {
   // The question runs a message loop: the tray menu may open again meanwhile. A second deletion
   // asked there could free the bookmark this one holds, so it is not asked.
-  static BOOL s_fAsking = FALSE;
-  if (s_fAsking) return;
+  if (g_fDeleteQuestionOpen) return;
   Node* pBookmark = NodeNthChild(g_pBookmarksRoot, nPosition - 1);
   if (!pBookmark) return;
   WCHAR szLabel[BOOKMARK_LABEL_CCH];
@@ -131,9 +129,9 @@ void DeleteBookmark(int nPosition) {
   AppendCut(szName, 900, pszName);
   WCHAR szText[1000];
   wsprintfW(szText, TEXT("Delete '\"%s\"' bookmark. Are you sure?"), szName);
-  s_fAsking = TRUE;
+  g_fDeleteQuestionOpen = 1;
   int nAnswer = MessageBoxW(NULL, szText, AGENT_CLASS_NAME, MB_SETFOREGROUND | MB_ICONWARNING | MB_YESNO);
-  s_fAsking = FALSE;
+  g_fDeleteQuestionOpen = 0;
   if (nAnswer != IDYES) return;
   // A restore or save started from the menu while the question was open may be using this very
   // bookmark (or appending to the list): nothing is freed under the worker.

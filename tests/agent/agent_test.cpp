@@ -1147,9 +1147,9 @@ TEST_F(AgentTest, ASaveNeverCapturesAWindowOfTheAgent) {
       ASSERT_TRUE(WaitFor([&] { return (hAbout = FindWindowW(u"#32770", u"About Brenvik Ostrel")) != NULL; }));
       Choose({u"&Save BookMark"});
     } else {
-      // Device time runs ten times slower than real time: the worker's pause before the capture
-      // (300 ms) lasts 3 s, in which the user acts.
-      DeviceSetTimeScale(10.0);
+      // Device time runs fifty times slower than real time: the worker's pause before the
+      // capture (300 ms) lasts 15 s, in which the user acts.
+      DeviceSetTimeScale(50.0);
       Choose({u"&Save BookMark"});
       ASSERT_TRUE(g_fWorkerBusy);
       ASSERT_TRUE(DeviceMessageBoxes().empty());
@@ -1159,7 +1159,10 @@ TEST_F(AgentTest, ASaveNeverCapturesAWindowOfTheAgent) {
         PostMessageW(hMain, WM_CLOSE, 0, 0);
         ASSERT_TRUE(WaitFor([] { return CountWindows(FX_MAIN_CLASS) == 0; }));
       }
-      EXPECT_TRUE(g_fWorkerBusy);  // all of it within the pause
+      // All of it within the pause: nothing captured yet.
+      ASSERT_TRUE(g_fWorkerBusy);
+      ASSERT_TRUE(DeviceMessageBoxes().empty()) << Messages();
+      ASSERT_EQ(FindWindowW(u"#32770", kSaveCaption), nullptr);
       DeviceSetTimeScale(0.01);
     }
 
