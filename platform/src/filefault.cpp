@@ -28,7 +28,7 @@ DWORD g_dwSerial = 0;                      // operations counted since the boot
 std::map<DWORD, DWORD> g_perProcess;       // operations counted per process
 std::deque<DeviceFileOp> g_log;            // the last kLogMax operations, oldest first
 std::vector<ArmedFault> g_faults;          // faults not yet fired, in the order armed
-bool g_fPowerOff = false;                  // the power was cut; cleared at the next boot
+bool g_fPowerOff = false;                  // the power was cut; cleared with the next root
 
 // Copies a device path into szOut (MAX_PATH), cut to fit; "" for NULL.
 void CopyPath(LPCWSTR psz, WCHAR* szOut) {
@@ -48,7 +48,6 @@ std::u16string DevicePathOf(const std::string& hostPath) {
   if (dev.empty() || dev[0] != u'\\') dev.insert(dev.begin(), u'\\');
   return dev;
 }
-
 
 // Ends every emulated program: each thread leaves at its next wait, as when its process is
 // terminated; the exit code of every process is ERROR_NOT_READY. Then, when the caller is an
