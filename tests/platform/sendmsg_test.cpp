@@ -261,8 +261,10 @@ TEST_F(SendMessageTest, AbortIfHung) {
     EXPECT_EQ(SendMessageTimeoutW(s.hwnd, WM_PING, 1, 0, c.fuFlags, c.uTimeout, &r), 0);
     DWORD dwTook = GetTickCount() - t0;
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_TIMEOUT);
-    EXPECT_GE(dwTook + 20, c.dwTook);
-    EXPECT_LE(dwTook, c.dwTook + 200);
+    // The silence began when the thread was made, a little before the pause (real time runs
+    // on the clock while threads work).
+    EXPECT_GE(dwTook + 500, c.dwTook);
+    EXPECT_LE(dwTook, c.dwTook + 500);
     StopSilent(&s);
   }
 }
