@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include "winmodel_fixture.h"
@@ -73,13 +74,34 @@ TEST_F(HookTest, OneEntryPerWindowAndTheProcedureIsPutBack) {
   EXPECT_FALSE(IsWindowHooked(m_hwndList));
 }
 
-// Without an entry the replacement procedure calls no procedure at all and answers 0.
-TEST_F(HookTest, WithoutAnEntryNothingIsPassedOn) {
+// A message that reaches the replacement procedure after the window was unhooked (its thread
+// took the procedure before UnhookWindow put the previous one back) goes to the window's current
+// procedure. A private request without an entry is still refused: nothing is forwarded.
+TEST_F(HookTest, WithoutAnEntryMessagesGoToTheCurrentProcedure) {
   Spy();
   EXPECT_EQ(HookWndProc(m_hwndList, kSpyProbe, 5, 0), 0);
+  EXPECT_EQ(s_uSpyMsg.load(), kSpyProbe);
+  EXPECT_EQ(s_wSpyParam.load(), 5u);
+  EXPECT_EQ(HookWndProc(m_hwndList, LVM_GETITEMCOUNT, 0, 0), 3);
+  s_uSpyMsg = 0;
   HookRequest request = {kSpyProbe, nullptr, 0, nullptr, 0};
   EXPECT_EQ(HookWndProc(m_hwndList, WM_HOOK_SENDMESSAGE, (WPARAM)&request, 0), 0);
   EXPECT_EQ(s_uSpyMsg.load(), 0u);
+  // A window whose current procedure is the replacement itself, without an entry: answered 0
+  // rather than calling itself for ever.
+  HWND hwnd = SeqCreateWindow(1, WS_POPUP, nullptr);
+  SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)HookWndProc);
+  EXPECT_EQ(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0), 0);
+  DestroyWindow(hwnd);
+  // A procedure left above the replacement after the entry went (nothing put the program's own
+  // back): it reaches the replacement again, which answers 0 instead of going round.
+  s_pfnSpyPrev = (WNDPROC)HookWndProc;
+  HWND hwndAbove = SeqCreateWindow(2, WS_POPUP, nullptr);
+  SetWindowLongPtrW(hwndAbove, GWLP_WNDPROC, (LONG_PTR)SpyProc);
+  s_uSpyMsg = 0;
+  EXPECT_EQ(SendMessageW(hwndAbove, kSpyProbe, 9, 0), 0);
+  EXPECT_EQ(s_uSpyMsg.load(), kSpyProbe);
+  DestroyWindow(hwndAbove);
 }
 
 TEST_F(HookTest, RefusesNullTheAgentWindowAndNonWindows) {
@@ -291,6 +313,122 @@ TEST_F(HookTest, UnhookAllWindowsDropsDeadEntriesAndRestoresLiveOnes) {
   EXPECT_EQ(g_pHookList, nullptr);
   EXPECT_EQ(GetWindowLongPtrW(m_hwndList, GWLP_WNDPROC), lBefore);
   EXPECT_EQ(SendMessageW(m_hwndList, LVM_GETITEMCOUNT, 0, 0), 3);
+}
+
+// ---- Hooking and unhooking while the window's thread dispatches ---------------------------------
+
+const UINT kCountMsg = WM_APP + 40;   // counted by the stress target
+std::atomic<long> s_nCounted{0};
+
+LRESULT CALLBACK CountProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == kCountMsg) {
+    s_nCounted++;
+    return 1;
+  }
+  return DefWindowProcW(hwnd, uMsg, wParam, lParam);
+}
+
+struct StressWindow {
+  HANDLE hReady;
+  HWND hwnd;
+};
+
+DWORD WINAPI StressTargetThread(LPVOID p) {
+  StressWindow* s = (StressWindow*)p;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = CountProc;
+  wc.lpszClassName = u"HookStressTarget";
+  RegisterClassW(&wc);
+  s->hwnd = CreateWindowExW(0, u"HookStressTarget", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                            nullptr, nullptr);
+  SetEvent(s->hReady);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  DestroyWindow(s->hwnd);
+  return 0;
+}
+
+// A procedure put above the replacement that holds a message on its way into it until the test
+// has unhooked the window: the interleaving of the race, made certain.
+WNDPROC s_pfnGatePrev = nullptr;
+HANDLE s_hGateEntered = nullptr, s_hGateOpen = nullptr;
+
+LRESULT CALLBACK GateProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == kCountMsg) {
+    SetEvent(s_hGateEntered);
+    WaitForSingleObject(s_hGateOpen, 10000);
+  }
+  return CallWindowProcW(s_pfnGatePrev, hwnd, uMsg, wParam, lParam);
+}
+
+TEST_F(HookTest, MessageOnItsWayIntoTheReplacementWhenUnhookedReachesTheProgram) {
+  s_nCounted = 0;
+  StressWindow target{CreateEventW(nullptr, TRUE, FALSE, nullptr), nullptr};
+  HANDLE hTarget = CreateThread(nullptr, 0, StressTargetThread, &target, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(target.hReady, 5000), WAIT_OBJECT_0);
+  ASSERT_TRUE(HookWindow(target.hwnd));
+  s_hGateEntered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  s_hGateOpen = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  s_pfnGatePrev = (WNDPROC)SetWindowLongPtrW(target.hwnd, GWLP_WNDPROC, (LONG_PTR)GateProc);
+  ASSERT_EQ(s_pfnGatePrev, (WNDPROC)HookWndProc);
+  PostMessageW(target.hwnd, kCountMsg, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(s_hGateEntered, 5000), WAIT_OBJECT_0);
+  EXPECT_TRUE(UnhookWindow(target.hwnd));  // the entry goes; the program's procedure is back
+  SetEvent(s_hGateOpen);
+  PostMessageW(target.hwnd, WM_QUIT, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(hTarget, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(s_nCounted.load(), 1);
+  CloseHandle(hTarget);
+  CloseHandle(target.hReady);
+  CloseHandle(s_hGateEntered);
+  CloseHandle(s_hGateOpen);
+}
+
+std::atomic<long> s_nPosted{0};
+std::atomic<bool> s_fPostOn{false};
+
+// Posts while s_fPostOn, keeping at most 256 messages ahead of the target.
+DWORD WINAPI StressPosterThread(LPVOID p) {
+  HWND hwnd = (HWND)p;
+  while (s_fPostOn) {
+    if (s_nPosted - s_nCounted >= 256) continue;
+    if (PostMessageW(hwnd, kCountMsg, 0, 0)) s_nPosted++;
+  }
+  return 0;
+}
+
+// The window's thread takes posted messages one by one while the worker hooks and unhooks the
+// window as fast as it can: every one of them reaches the program's own procedure, none is
+// answered 0 by a replacement whose entry has just gone. Bounded in real time: 3 s of posting,
+// then at most 20 s for the target to take what is queued.
+TEST_F(HookTest, HookingWhileTheThreadDispatchesLosesNoMessage) {
+  s_nCounted = 0;
+  s_nPosted = 0;
+  StressWindow target{CreateEventW(nullptr, TRUE, FALSE, nullptr), nullptr};
+  HANDLE hTarget = CreateThread(nullptr, 0, StressTargetThread, &target, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(target.hReady, 5000), WAIT_OBJECT_0);
+  s_fPostOn = true;
+  HANDLE hPoster = CreateThread(nullptr, 0, StressPosterThread, target.hwnd, 0, nullptr);
+  long nCycles = 0;
+  auto start = std::chrono::steady_clock::now();
+  auto Elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+  while (Elapsed() < std::chrono::seconds(3) ||
+         (s_nCounted < s_nPosted && Elapsed() < std::chrono::seconds(23))) {
+    if (Elapsed() >= std::chrono::seconds(3)) s_fPostOn = false;
+    ASSERT_TRUE(HookWindow(target.hwnd));
+    ASSERT_TRUE(UnhookWindow(target.hwnd));
+    nCycles++;
+  }
+  s_fPostOn = false;
+  EXPECT_EQ(WaitForSingleObject(hPoster, 10000), WAIT_OBJECT_0);
+  Sleep(10);  // the target takes anything still queued
+  EXPECT_EQ(s_nCounted.load(), s_nPosted.load()) << nCycles << " hook cycles";
+  EXPECT_GT(s_nPosted.load(), 1000);
+  PostMessageW(target.hwnd, WM_QUIT, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(hTarget, 10000), WAIT_OBJECT_0);
+  CloseHandle(hTarget);
+  CloseHandle(hPoster);
+  CloseHandle(target.hReady);
 }
 
 // ---- Notification capture on the HTML fixture ----------------------------------------------------
