@@ -93,9 +93,19 @@ void ClearMatchMarks(Node* pDesc) {
   for (Node* pChild = pDesc->pChild; pChild; pChild = pChild->pNext) ClearMatchMarks(pChild);
 }
 
+// Undoes an attempt on pDesc: fMatched and hwnd cleared in the node and its whole subtree,
+// whatever their flags. (ClearMatchMarks stops at a node whose fMatched is clear, but an attempt
+// also binds such nodes: a foreground description that is not in front keeps its window with
+// fMatched clear, and the nodes below it stay bound.)
+static void UndoMatch(Node* pDesc) {
+  pDesc->fMatched = FALSE;
+  pDesc->hwnd = NULL;
+  for (Node* pChild = pDesc->pChild; pChild; pChild = pChild->pNext) UndoMatch(pChild);
+}
+
 // Pairs one live child with the first description child that takes it (a child not matched yet,
 // or one with fForeground, whose match passes the tab-page rule). A description child whose
-// match is rejected by the tab-page rule loses the binding that attempt made, so it does not
+// match is rejected by the tab-page rule loses every binding that attempt made, so it does not
 // count as matched for the required test. FALSE when no description child takes it.
 static BOOL PairLiveChild(Node* pDesc, const Node* pLiveChild, const Node* pFocus) {
   for (Node* pDescChild = pDesc->pChild; pDescChild; pDescChild = pDescChild->pNext) {
@@ -104,7 +114,7 @@ static BOOL PairLiveChild(Node* pDesc, const Node* pLiveChild, const Node* pFocu
     Node* pResult = MatchTree(pDescChild, pLiveChild, pFocus);
     if (!pResult) continue;
     if (CheckTabPage(pResult)) return TRUE;
-    if (!fWasMatched) ClearMatchMarks(pDescChild);
+    if (!fWasMatched) UndoMatch(pDescChild);
   }
   return FALSE;
 }
@@ -120,7 +130,7 @@ static BOOL MatchChildren(Node* pDesc, const Node* pLive, const Node* pFocus) {
     if (pDescChild->fRequired && !pDescChild->fMatched) fOk = FALSE;
   if (!fOk)
     for (Node* pDescChild = pDesc->pChild; pDescChild; pDescChild = pDescChild->pNext)
-      ClearMatchMarks(pDescChild);
+      UndoMatch(pDescChild);
   return fOk;
 }
 
