@@ -81,13 +81,12 @@ void SetScrollPositions(HWND hwnd, DWORD dwValue, BOOL fWindow) {
     SendMessageW(hwnd, WM_VSCROLL, SB_ENDSCROLL, 0);
     return;
   }
-  HWND hwndParent = GetParent(hwnd);
-  if (dwValue != 0)
-    SendMessageW(hwndParent, WM_HSCROLL, (WPARAM)((dwHorz << 16) | SB_THUMBPOSITION),
-                 (LPARAM)hwnd);
-  if (dwVert != 0)
-    SendMessageW(hwndParent, WM_VSCROLL, (WPARAM)((dwVert << 16) | SB_THUMBPOSITION),
-                 (LPARAM)hwnd);
+  // A scroll bar control has one orientation: its owner hears exactly the message of that
+  // orientation, with the position from that half of the value (0 is a position like any other).
+  BOOL fVert = (GetWindowLongW(hwnd, GWL_STYLE) & SBS_VERT) != 0;
+  DWORD dwPos = fVert ? dwVert : dwHorz;
+  SendMessageW(GetParent(hwnd), fVert ? WM_VSCROLL : WM_HSCROLL,
+               (WPARAM)((dwPos << 16) | SB_THUMBPOSITION), (LPARAM)hwnd);
 }
 
 // ---- Notifications through the hook --------------------------------------------------------------

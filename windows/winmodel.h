@@ -192,9 +192,9 @@ DWORD GetScrollPositions(HWND hwnd);
 
 // Writes packed positions back: fWindow set, as the window's own scroll bars (SetScrollInfo both
 // bars, then WM_HSCROLL SB_LINELEFT, SB_LINERIGHT, SB_ENDSCROLL and WM_VSCROLL SB_LINEDOWN,
-// SB_LINEUP, SB_ENDSCROLL sent to it); fWindow clear, as a scroll bar control: WM_HSCROLL
-// (SB_THUMBPOSITION, horizontal) to its parent when dwValue is not 0, WM_VSCROLL when the
-// vertical half is not 0.
+// SB_LINEUP, SB_ENDSCROLL sent to it); fWindow clear, as a scroll bar control: its parent gets
+// the one message of the bar's orientation (WM_VSCROLL with the vertical half for SBS_VERT, else
+// WM_HSCROLL with the horizontal half) with SB_THUMBPOSITION, also for position 0.
 void SetScrollPositions(HWND hwnd, DWORD dwValue, BOOL fWindow);
 
 #endif
