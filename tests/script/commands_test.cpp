@@ -249,6 +249,37 @@ TEST_F(CommandTest, ListFindItem) {
   }
 }
 
+// An item whose first column is empty and whose item data is a number: its data is not taken
+// for the address of its text (that would read from address 0x1234), it has no text.
+TEST_F(CommandTest, ListItemDataThatIsANumberCountsAsNoText) {
+  LVITEMW add;
+  memset(&add, 0, sizeof(add));
+  add.mask = LVIF_TEXT | LVIF_PARAM;
+  add.iItem = 5;
+  add.pszText = (LPWSTR)u"";
+  add.lParam = 0x1234;
+  ASSERT_EQ(SendMessageW(m_hwndList, LVM_INSERTITEMW, 0, (LPARAM)&add), 5);
+  for (int i = 0; i < 6; i++) SetListState(i, i == 5 ? LVIS_FOCUSED | LVIS_SELECTED : 0);
+  struct Case {
+    const char* pszLine;
+    int nStatus;
+    LONG_PTR lResult;  // -1: not compared
+  };
+  static const Case kCases[] = {
+      {"LVM_GETFOCUSEDITEM; %2; 1; 0", 0, -1},    // no text: the statement fails
+      {"LVM_FINDITEM; %2; -1; \"zzz\"", 1, 0},  // every item read, item 0 stands in
+      {"LVM_FINDITEM; %2; 1; \"Beta\"", 1, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszLine);
+    EXPECT_EQ(Exec(c.pszLine, PHASE_CAPTURE), c.nStatus);
+    if (c.lResult != -1) {
+      EXPECT_EQ(Result(), c.lResult);
+    }
+    EXPECT_FALSE(IsWindowHooked(m_hwndList));
+  }
+}
+
 TEST_F(CommandTest, ListSetItemAndItemData) {
   SetListState(0, LVIS_SELECTED);
   SetListState(1, LVIS_FOCUSED);

@@ -220,6 +220,66 @@ TEST_F(HookTest, ItemDataSelectors) {
   }
 }
 
+// Item data that is a number, not an address (a list whose texts are not behind its item data),
+// is never read through: with a text buffer it counts as no text, a selector gives 0. The same
+// for a record whose word is a number where the selector expects an address, and for a tree
+// item's data.
+TEST_F(HookTest, ItemDataThatIsNotAnAddressIsNotRead) {
+  const LPARAM kNumber = 0x1234;
+  LVITEMW add{};
+  add.mask = LVIF_TEXT | LVIF_PARAM;
+  add.iItem = 3;
+  add.pszText = (LPWSTR)u"";
+  add.lParam = kNumber;
+  ASSERT_EQ(SendMessageW(m_hwndList, LVM_INSERTITEMW, 0, (LPARAM)&add), 3);
+  struct Case {
+    int iItem;
+    bool fBuffer;
+    int nSelector;
+    LPARAM lExpected;  // lParam afterwards (without a buffer)
+  };
+  const Case kCases[] = {
+      {3, true, 100, kNumber},
+      {3, false, ITEMDATA_SELECTOR(1, 0, 0), 0},
+      {3, false, ITEMDATA_SELECTOR(2, 1, 0), 0},
+      {1, false, ITEMDATA_SELECTOR(2, 0, 1), 0},  // Beta's word 0 is the number 10
+      {1, false, ITEMDATA_SELECTOR(2, 1, 3), 400},  // its word 1 is an address: read
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.iItem << " " << c.nSelector);
+    WCHAR buf[100];
+    buf[0] = 0;
+    buf[1] = u'x';
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = c.iItem;
+    item.pszText = c.fBuffer ? buf : nullptr;
+    item.cchTextMax = c.nSelector;
+    HookRequest request = {LVM_GETITEMW, nullptr, 0, &item, (UINT)sizeof(item)};
+    EXPECT_TRUE(ForwardHookRequest(m_hwndList, &request));
+    EXPECT_EQ(item.lParam, c.lExpected);
+    if (c.fBuffer) {
+      EXPECT_EQ(buf[0], 0);  // no text
+      EXPECT_EQ(buf[1], u'x');
+    }
+  }
+  HTREEITEM hRoot = (HTREEITEM)SendMessageW(m_hwndTree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+  TVITEMW set{};
+  set.mask = TVIF_PARAM;
+  set.hItem = hRoot;
+  set.lParam = kNumber;
+  ASSERT_TRUE(SendMessageW(m_hwndTree, TVM_SETITEMW, 0, (LPARAM)&set));
+  WCHAR text[100] = {u'x', 0};
+  TVITEMW get{};
+  get.mask = TVIF_PARAM;
+  get.hItem = hRoot;
+  get.pszText = text;
+  get.cchTextMax = 100;
+  HookRequest treeRequest = {TVM_GETITEMW, nullptr, 0, &get, (UINT)sizeof(get)};
+  EXPECT_TRUE(ForwardHookRequest(m_hwndTree, &treeRequest));
+  EXPECT_EQ(text[0], 0);
+}
+
 // Set-type requests and LVM_FINDITEMW: the text goes through the private copy (cut to 199
 // characters) and the caller's record holds its own pointer again afterwards.
 TEST_F(HookTest, SetAndFindRequestsUseThePrivateCopy) {
