@@ -135,7 +135,7 @@ TEST(MatchTree, ForegroundDescriptionEndsOnTheWindowInFront) {
 }
 
 // An attempt that fails, or a pairing that the tab-page rule rejects, leaves no binding behind in
-// any node it bound, including a foreground description that its own rule left unmatched (bound
+// any node it bound (and only there), including a foreground description that its own rule left unmatched (bound
 // to a window that is not in front) and everything below it. The window in front is named by
 // its class and live window number.
 TEST(MatchTree, FailedAttemptsLeaveNoBindings) {
@@ -166,6 +166,8 @@ TEST(MatchTree, FailedAttemptsLeaveNoBindings) {
       {"tab page rejected", "{a}App(Page(SysTabControl32(msctls_updown32),{o}#32770),{o}{c}*)",
        "{a}R(Page(SysTabControl32(msctls_updown32)))", "Page", 9, false,
        "App:0(Page:0(SysTabControl32:0(msctls_updown32:0),#32770:0),*:0)"},
+      {"a window given before the attempt, not reached by it, stays", "{a}App(Edit,{o}List{h7})",
+       "{a}R(Static)", "X", 9, false, "App:0(Edit:0,List:7)"},
       {"tab page with its dialog accepted",
        "{a}App({f}Page(SysTabControl32(msctls_updown32),{o}#32770))",
        "{a}R(Page(SysTabControl32(msctls_updown32),#32770))", "Page", 2, true,
