@@ -194,6 +194,38 @@ TEST_F(CommandTest, ComboAndToolbar) {
   }
 }
 
+// A button text longer than every buffer on its way (the statement's 100 bytes, the hook's private
+// copy) comes back cut to the statement's buffer, whatever its length.
+TEST_F(CommandTest, LongButtonTextIsCut) {
+  struct Case {
+    int nId;
+    size_t cchText;
+  };
+  static const Case kCases[] = {{500, 49}, {501, 199}, {502, 200}, {503, 400}, {504, 700},
+                                {505, 5000}};
+  std::vector<std::u16string> texts;
+  for (const Case& c : kCases) {
+    std::u16string text;
+    for (size_t i = 0; i < c.cchText; i++) text += (char16_t)(u'a' + i % 26);
+    texts.push_back(text);
+  }
+  for (size_t k = 0; k < texts.size(); k++) {
+    TBBUTTON button;
+    memset(&button, 0, sizeof(button));
+    button.idCommand = kCases[k].nId;
+    button.fsState = TBSTATE_ENABLED;
+    button.iString = (INT_PTR)texts[k].c_str();
+    ASSERT_TRUE(SendMessageW(m_hwndToolbar, TB_ADDBUTTONSW, 1, (LPARAM)&button));
+  }
+  for (size_t k = 0; k < texts.size(); k++) {
+    SCOPED_TRACE(kCases[k].cchText);
+    std::string line = "TB_GETBUTTONTEXT; %6; " + std::to_string(kCases[k].nId) + "; null";
+    EXPECT_EQ(Exec(line, PHASE_CAPTURE), 1);
+    EXPECT_EQ(TextResult(), Narrow(texts[k].substr(0, 49).c_str()));
+    EXPECT_FALSE(IsWindowHooked(m_hwndToolbar));
+  }
+}
+
 // ---- List views and tree views ------------------------------------------------------------------
 
 TEST_F(CommandTest, ListFocusedItemText) {
