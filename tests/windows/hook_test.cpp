@@ -375,6 +375,47 @@ TEST_F(HookTest, UnhookAllWindowsDropsDeadEntriesAndRestoresLiveOnes) {
   EXPECT_EQ(SendMessageW(m_hwndList, LVM_GETITEMCOUNT, 0, 0), 3);
 }
 
+// A WM_NOTIFY that passes a hooked window while no capture is armed is passed on without its
+// record being read: programs send notifications whose lParam the hook has no business with.
+TEST_F(HookTest, NotificationRecordIsReadOnlyWhileACaptureIsArmed) {
+  HWND hwnd = SeqCreateWindow(1, WS_POPUP, nullptr);
+  ASSERT_TRUE(HookWindow(hwnd));
+  SeqTake();
+  EXPECT_EQ(SendMessageW(hwnd, WM_NOTIFY, 7, (LPARAM)0x1234), 0);
+  static const SeqEntry kPassedOn[] = {{1, WM_NOTIFY, 7, 0x1234, SEQ_SENT, 0}};
+  SEQ_CHECK(kPassedOn);
+  EXPECT_TRUE(UnhookWindow(hwnd));
+  DestroyWindow(hwnd);
+}
+
+// The private copies handed to the program are zeroed beyond what the caller's buffers filled,
+// so a record shorter than the program reads holds zeros there, never what an earlier request
+// left on the target's stack.
+std::atomic<bool> s_fSpyCopyZero{false};
+LRESULT CALLBACK CopySpyProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == kSpyProbe && lParam) {
+    const BYTE* p = (const BYTE*)lParam;
+    bool fZero = true;
+    for (int i = 4; i < HOOK_LPARAM_BUFFER; i++) fZero = fZero && p[i] == 0;
+    s_fSpyCopyZero = fZero;
+  }
+  return CallWindowProcW(s_pfnSpyPrev, hwnd, uMsg, wParam, lParam);
+}
+
+TEST_F(HookTest, ForwardedCopiesAreZeroedBeyondTheCallersBuffer) {
+  s_pfnSpyPrev = (WNDPROC)SetWindowLongPtrW(m_hwndList, GWLP_WNDPROC, (LONG_PTR)CopySpyProc);
+  ASSERT_NE(s_pfnSpyPrev.load(), nullptr);
+  static BYTE abFull[HOOK_LPARAM_BUFFER];
+  memset(abFull, 0xAB, sizeof(abFull));
+  HookRequest full = {kSpyProbe, nullptr, 0, abFull, (UINT)sizeof(abFull)};
+  ForwardHookRequest(m_hwndList, &full);  // leaves 0xAB on the target's stack
+  EXPECT_FALSE(s_fSpyCopyZero.load());
+  DWORD dwShort = 0x01020304;
+  HookRequest shortRequest = {kSpyProbe, nullptr, 0, &dwShort, (UINT)sizeof(dwShort)};
+  ForwardHookRequest(m_hwndList, &shortRequest);
+  EXPECT_TRUE(s_fSpyCopyZero.load());
+}
+
 // ---- Hooking and unhooking while the window's thread dispatches ---------------------------------
 
 const UINT kCountMsg = WM_APP + 40;   // counted by the stress target
