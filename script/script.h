@@ -277,6 +277,10 @@ void RestoreActiveDesktop(const LONG* pValues);
 // which the text is followed by the file extension, else the last that contains it, copied into
 // pszOut (cchOut characters, cut). Nonzero when one contained it.
 BOOL FindMruText(HKEY hRoot, LPCWSTR pszKey, LPCWSTR pszText, LPWSTR pszOut, int cchOut);
+// The same search in the values of an open key: at most as many values as the key had when
+// the search began; a value too large for the buffers is passed over, any other failure (a key
+// deleted meanwhile) ends the search.
+BOOL FindMruTextInKey(HKEY hKey, LPCWSTR pszText, LPWSTR pszOut, int cchOut);
 // The first file of pszFolder (ending in "\") whose name or shortcut target contains pszText:
 // the target without enclosing quotes, or the file's path. Nonzero when found.
 BOOL FindRecentShortcut(LPCWSTR pszFolder, LPCWSTR pszText, LPWSTR pszOut, int cchOut);

@@ -3,6 +3,10 @@
 // Desktop record through the registry, registry lists and the recent-documents folder).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "interp_fixture.h"
 
 namespace {
@@ -447,6 +451,37 @@ TEST_F(ProgramTest, MruAndRecentShortcutLookups) {
   WCHAR szOut[8];
   EXPECT_TRUE(FindMruText(HKEY_CURRENT_USER, u"Software\\Test\\MRU", u"report", szOut, 8));
   EXPECT_EQ(Narrow(szOut), "\\My Doc");
+}
+
+// The search ends whatever the key does meanwhile: a value it cannot take (a name longer than
+// its buffer) is passed over, and a key deleted while the search has it open ends the search at
+// the first failure, instead of trying index after index for ever. Run on a thread of its own,
+// so that a search that does not end fails the test after 10 s instead of hanging it.
+TEST_F(ProgramTest, MruSearchEndsOnFailures) {
+  HKEY hKey = CreateKey(HKEY_CURRENT_USER, u"Software\\Test\\MRU2");
+  SetText(hKey, u"a-value-name-longer-than-sixteen", u"\\Old\\report-1.doc");
+  SetText(hKey, u"b", u"\\New\\report-2.doc");
+  WCHAR szOut[64] = {};
+  EXPECT_TRUE(FindMruTextInKey(hKey, u"report", szOut, 64));
+  EXPECT_EQ(Narrow(szOut), "\\New\\report-2.doc");
+
+  ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Test\\MRU2"), ERROR_SUCCESS);
+  struct Search {
+    HKEY hKey;
+    WCHAR szOut[64];
+    std::atomic<int> nResult{-1};
+  };
+  auto* pSearch = new Search;  // left to the thread when it never ends
+  pSearch->hKey = hKey;
+  std::thread([pSearch] {
+    pSearch->nResult = FindMruTextInKey(pSearch->hKey, u"report", pSearch->szOut, 64);
+  }).detach();
+  auto start = std::chrono::steady_clock::now();
+  while (pSearch->nResult < 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(pSearch->nResult.load(), FALSE);
+  delete pSearch;
+  RegCloseKey(hKey);
 }
 
 }  // namespace
