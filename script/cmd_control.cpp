@@ -174,12 +174,15 @@ void ExecGetIdFromRange(ScriptContext* c) {
     c->nStatus = 0;
     return;
   }
-  for (DWORD id = dwFirst;; id++) {
+  // A button's identifier is a command identifier, which WM_COMMAND carries in 16 bits: the
+  // range is cut there (at most 65535 questions instead of up to 4.3 billion for 1 to -1), and
+  // the search gives up as soon as the script error flag is set.
+  if (dwLast > ID_RANGE_LAST) dwLast = ID_RANGE_LAST;
+  for (DWORD id = dwFirst; id <= dwLast && !g_fScriptError; id++) {
     if (SendMessageW((HWND)tb, TB_ISBUTTONCHECKED, id, 0)) {
       s->lResult = (LONG_PTR)id;
       return;
     }
-    if (id == dwLast) break;
   }
   c->nStatus = 0;
 }

@@ -196,6 +196,7 @@ LPWSTR StringDuplicate(LPCWSTR psz, int cch);
 #define SCRIPT_WAIT_TRIES 1000   // refreshes before a wait for a window gives up (about 10 s)
 #define SCRIPT_IDLE_TRIES 100    // "WM_WAIT_IDLE" and the "WM_EXECUTE" poll: 100 x 100 ms = 10 s
 #define SCRIPT_NEST_MAX 32       // nested "WM_APPLYCOMMAND" levels before the statement fails
+#define ID_RANGE_LAST 0xFFFF     // "WM_GETIDFROMRANGE" asks no identifier above this (16 bits)
 
 // ---- Evaluation and assignment (context: node, root, bookmark) -------------------------------
 // node: the node whose script runs (never NULL for scripts); root: the application node whose

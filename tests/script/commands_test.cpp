@@ -3,6 +3,8 @@
 // matters, the messages its main window received.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "interp_fixture.h"
 
 namespace {
@@ -192,6 +194,55 @@ TEST_F(CommandTest, ComboAndToolbar) {
     }
     EXPECT_EQ(SendMessageW(m_hwndToolbar, TB_ISBUTTONCHECKED, 101, 0), c.fChecked101);
   }
+}
+
+// ---- WM_GETIDFROMRANGE over large ranges -----------------------------------------------------------
+
+std::atomic<long> s_nAsked{0};     // TB_ISBUTTONCHECKED questions the toolbar received
+std::atomic<long> s_nErrorAt{-1};  // after this many, the script error flag is set (-1: never)
+WNDPROC s_pfnToolbarPrev = nullptr;
+
+// A toolbar with no button checked, whatever the identifier, that counts the questions.
+LRESULT CALLBACK CountingToolbarProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == TB_ISBUTTONCHECKED) {
+    if (++s_nAsked == s_nErrorAt) g_fScriptError = 1;
+    return 0;
+  }
+  return CallWindowProcW(s_pfnToolbarPrev, hwnd, uMsg, wParam, lParam);
+}
+
+// The identifiers asked are those a command can carry (up to 65535), whatever the range says,
+// and the search stops as soon as the script error flag is set.
+TEST_F(CommandTest, IdRangeIsBoundedAndStopsOnTheErrorFlag) {
+  s_pfnToolbarPrev =
+      (WNDPROC)SetWindowLongPtrW(m_hwndToolbar, GWLP_WNDPROC, (LONG_PTR)CountingToolbarProc);
+  ASSERT_NE(s_pfnToolbarPrev, nullptr);
+  struct Case {
+    const char* pszLine;
+    long nErrorAt;
+    long nAsked;  // questions asked in all
+  };
+  static const Case kCases[] = {
+      {"WM_GETIDFROMRANGE; %6; 1; -1", -1, 65535},
+      {"WM_GETIDFROMRANGE; %6; 65530; 70000", -1, 6},
+      {"WM_GETIDFROMRANGE; %6; 1; 5000", 10, 10},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszLine);
+    s_nAsked = 0;
+    s_nErrorAt = c.nErrorAt;
+    std::u16string text = Widen(c.pszLine);
+    m_pLast = StatementParse(&text[0]);
+    ASSERT_NE(m_pLast, nullptr);
+    m_pLast->nPhase = PHASE_CAPTURE;
+    m_pNode->pScript = StatementAppend(m_pNode->pScript, m_pLast);
+    g_aVariables[5] = (LONG_PTR)m_hwndToolbar;
+    g_fScriptError = 0;
+    EXPECT_EQ(StatementExec(m_pLast, m_pNode, nullptr, m_pBm, PHASE_CAPTURE), 0);
+    EXPECT_EQ(s_nAsked.load(), c.nAsked);
+  }
+  g_fScriptError = 0;
+  SetWindowLongPtrW(m_hwndToolbar, GWLP_WNDPROC, (LONG_PTR)s_pfnToolbarPrev);
 }
 
 // A button text longer than every buffer on its way (the statement's 100 bytes, the hook's private
