@@ -16,7 +16,8 @@ typedef struct ScriptContext {
   Node* pBookmark;        // bookmark node at the node's level, or NULL
   int nPhase;             // PHASE_CAPTURE or PHASE_RESTORE
   int nStatus;            // advance count: starts at 1, 0 when the statement failed
-  LPWSTR pszText;         // the statement's text buffer (STATEMENT_TEXT_CCH characters)
+  LPWSTR pszText;         // the run's text buffer (STATEMENT_TEXT_CCH characters), copied into
+                          // the statement's own buffer (and the result moved there) afterwards
 } ScriptContext;
 
 // The value of an operand in the statement's context into *plValue (absent: 0). FALSE when

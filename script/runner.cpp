@@ -58,10 +58,17 @@ int StatementExec(Statement* pStatement, Node* pNode, Node* pRoot, Node* pBookma
   c.pBookmark = pBookmark;
   c.nPhase = nPhase;
   c.nStatus = 1;
-  c.pszText = StatementText(pStatement);
-  if (c.pszText) {
-    c.pszText[0] = 0;
+  // The handler writes its text into a buffer of this run; the statement's own buffer takes it
+  // only when the handler is done. Its operands may read the statement's earlier text (a
+  // variable keeps that buffer's address), so the buffer must not be emptied while they do.
+  WCHAR szWork[STATEMENT_TEXT_CCH];
+  LPWSTR pszOwn = StatementText(pStatement);
+  if (pszOwn) {
+    memset(szWork, 0, sizeof(szWork));
+    c.pszText = szWork;
     StatementDispatch(&c);
+    memcpy(pszOwn, szWork, sizeof(szWork));
+    if (pStatement->lResult == (LONG_PTR)szWork) pStatement->lResult = (LONG_PTR)pszOwn;
   } else {
     c.nStatus = 0;  // no memory for the text buffer
   }

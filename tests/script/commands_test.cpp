@@ -196,6 +196,36 @@ TEST_F(CommandTest, ComboAndToolbar) {
   }
 }
 
+// ---- A statement that reads its own earlier result -----------------------------------------------
+
+// The destination keeps the address of the statement's own text, and the statement reads it
+// again when it runs again: it sees its earlier text, not an emptied buffer.
+TEST_F(CommandTest, StatementReadsItsOwnEarlierText) {
+  struct Case {
+    const char* pszLine;
+    const char* pszStart;     // the text %1 holds before the first run
+    const char* apszRuns[3];  // the text after each run
+  };
+  static const Case kCases[] = {
+      {"%1 = WM_ERASE_STRING; %1; \".\"; 3", "a.b", {"a", "a", "a"}},
+      {"%1 = WM_ERASE_STRING; %1; \".\"; 2", "a.b.c", {"b.c", "c", "c"}},
+      {"%1 = WM_GETTEXT; 0; %1; null", "same", {"same", "same", "same"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszLine);
+    std::u16string start = Widen(c.pszStart);
+    g_aVariables[0] = (LONG_PTR)start.c_str();
+    EXPECT_EQ(Exec(c.pszLine), 1);
+    EXPECT_EQ(TextAt(g_aVariables[0]), c.apszRuns[0]);
+    for (int i = 1; i < 3; i++) {
+      EXPECT_EQ(StatementExec(m_pLast, m_pNode, nullptr, m_pBm, PHASE_RESTORE), 1) << i;
+      EXPECT_EQ(g_fScriptError, 0) << i;
+      EXPECT_EQ(TextAt(g_aVariables[0]), c.apszRuns[i]) << i;
+      EXPECT_EQ(g_aVariables[0], Result());  // the statement's own text
+    }
+  }
+}
+
 // ---- WM_GETIDFROMRANGE over large ranges -----------------------------------------------------------
 
 std::atomic<long> s_nAsked{0};     // TB_ISBUTTONCHECKED questions the toolbar received
