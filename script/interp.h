@@ -66,6 +66,13 @@ void ExecGetMruRegistryText(ScriptContext* c);
 
 // ---- Programs, windows, texts (cmd_program.cpp) ----------------------------------------------------
 void ExecExecute(ScriptContext* c);  // "WM_EXECUTE" and "WM_CALL"
+// What "WM_EXECUTE" does once the program is started: waits for the process up to dwTimeout
+// (lResult 1 when it ended), or with a class node polls for its window in front (an error when a
+// window of the class was open before the start, hwndFound, and the process goes on), then binds
+// the root to the window in front and its process. hProcess may be NULL: a start that the shell
+// reported without a process handle.
+void FollowProgramStart(ScriptContext* c, HANDLE hProcess, DWORD dwTimeout, Node* pClassNode,
+                        HWND hwndFound);
 void ExecMyActivate(ScriptContext* c);
 void ExecMySetFocus(ScriptContext* c);
 void ExecVisible(ScriptContext* c);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "interp.h"
 #include "interp_fixture.h"
 
 namespace {
@@ -95,6 +96,66 @@ TEST_F(ProgramTest, ExecuteOpensDocumentThroughAssociation) {
   EXPECT_NE(Narrow(g_szScViewCommand).find("\\My Documents\\a.scd"), std::string::npos)
       << Narrow(g_szScViewCommand);
   EXPECT_EQ(m_pRoot->hwnd, FindWindowW(SC_VIEW_CLASS, nullptr));
+}
+
+// A start that the shell reports without a process handle is still a start: nothing can be
+// waited on, so the time-out (or the poll for the class) passes as pauses, and the root is bound
+// to the program in front and to its process. Whether the program ended cannot be known, so a
+// window of the class that was open before is no error.
+TEST_F(ProgramTest, StartWithoutProcessHandleIsFollowed) {
+  struct Case {
+    const char* pszWhat;
+    bool fClassNode;
+    bool fWindowBefore;
+  };
+  static const Case kCases[] = {
+      {"time-out", false, false},
+      {"poll for the class", true, false},
+      {"a window of the class open before", true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszWhat);
+    HWND hwndBefore = nullptr;
+    if (c.fWindowBefore) {
+      hwndBefore = ScStart(SC_VIEW_PATH, SC_VIEW_CLASS, nullptr);
+      ASSERT_NE(hwndBefore, nullptr);
+    }
+    Node* pClass = c.fClassNode ? AddNode(nullptr, "ScView") : nullptr;
+    m_pRoot->hwnd = nullptr;
+    m_pRoot->dwProcessId = 0;
+    std::u16string line = u"WM_EXECUTE; 300; \"\"; \"\\My Documents\\a.scd\"";
+    Statement* s = StatementParse(&line[0]);
+    ASSERT_NE(s, nullptr);
+    ScriptContext ctx;
+    memset(&ctx, 0, sizeof(ctx));
+    ctx.pStatement = s;
+    ctx.pNode = m_pRoot;
+    ctx.pRoot = m_pRoot;
+    ctx.pBookmark = m_pBm;
+    ctx.nPhase = PHASE_RESTORE;
+    ctx.nStatus = 1;
+    g_fScriptError = 0;
+    DWORD pid = 0;
+    HANDLE hStarted = DeviceRunProgram(SC_VIEW_PATH, u"a.scd", &pid);
+    ASSERT_NE(hStarted, nullptr);
+    CloseHandle(hStarted);  // the agent never sees it
+    FollowProgramStart(&ctx, nullptr, 300, pClass, hwndBefore);
+    EXPECT_EQ(g_fScriptError, 0);
+    EXPECT_EQ(s->lResult, 0);
+    EXPECT_EQ(m_pRoot->dwProcessId, pid);
+    ASSERT_NE(m_pRoot->hwnd, nullptr);
+    DWORD dwBoundPid = 0;
+    GetWindowThreadProcessId(m_pRoot->hwnd, &dwBoundPid);
+    EXPECT_EQ(dwBoundPid, pid);
+    StatementFreeList(s);
+    NodeFree(pClass);
+    // Every viewer goes before the next case.
+    for (HWND h; (h = FindWindowW(SC_VIEW_CLASS, nullptr)) != nullptr;) {
+      PostMessageW(h, WM_CLOSE, 0, 0);
+      for (int i = 0; i < 50 && IsWindow(h); i++) DeviceSettle(20);
+      ASSERT_FALSE(IsWindow(h));
+    }
+  }
 }
 
 // "WM_CALL" on a running program brings it to the front without starting it again; with a class
