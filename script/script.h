@@ -128,7 +128,7 @@ Statement* StatementParse(LPWSTR pszLine);
 // owned by the caller; NULL for NULL or when memory runs out (nothing is then left allocated).
 Statement* StatementCopyList(const Statement* pFirst);
 
-// Releases pFirst, its operands and every Statement after it. NULL does nothing.
+// Releases pFirst, its operands, its text buffer and every Statement after it. NULL does nothing.
 void StatementFreeList(Statement* pFirst);
 
 // Sets an Operand to its values at creation (immediate, nValue -1, no data).
@@ -233,8 +233,13 @@ Node* CorrespondingGrandchild(Node* pNode, const Node* pBookmark);
 // a statement produces stays there until that statement runs again, so a destination that keeps
 // its address keeps a valid text. NULL when no memory is left.
 LPWSTR StatementText(const Statement* pStatement);
-// Releases every statement text buffer (at shutdown, after the scripts are gone).
+// Releases the statement's text buffer (StatementFreeList does, for every statement it frees).
+// A variable that holds an address inside a released text is set to 0.
+void StatementTextRelease(const Statement* pStatement);
+// Releases every statement text buffer, as StatementTextRelease does.
 void StatementTextsRelease(void);
+// The number of statement text buffers held.
+int StatementTextCount(void);
 
 // Runs one statement in the phase (PHASE_CAPTURE, PHASE_RESTORE): the advance count, 0 when it
 // did not run (other phase, false condition), was abandoned (g_fScriptError) or failed. A
