@@ -416,7 +416,29 @@ TEST_F(ProgramTest, ActiveDesktopRoundTrip) {
   RegCloseKey(h2);
   EXPECT_EQ(Exec("WM_SAVE_ACTIVEDESKTOP; null; null; null; IN", PHASE_CAPTURE), 1);
   ASSERT_NE(m_pBm->pValues, nullptr);
-  EXPECT_EQ(((BYTE*)(m_pBm->pValues + 1))[21], 2);  // two items
+  // The whole record, byte for byte: the header, then each item as its name, OnDesktop, URL and
+  // Title, every text with its one-byte length and little-endian characters.
+  std::vector<BYTE> expected = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x01, 0, 0,
+                                0, 0, 0, 0, 0, 0, 0, 0, 2};
+  auto Text = [&expected](const std::u16string& text) {
+    expected.push_back((BYTE)text.size());
+    for (char16_t ch : text) {
+      expected.push_back((BYTE)ch);
+      expected.push_back((BYTE)(ch >> 8));
+    }
+  };
+  Text(u"Item1");
+  expected.push_back(1);
+  Text(u"http://a");
+  Text(u"A");
+  Text(u"Item2");
+  expected.push_back(0);
+  Text(std::u16string(127, u'u'));
+  Text(u"B");
+  ASSERT_EQ(m_pBm->pValues[0], (LONG)((expected.size() + 3) / 4));
+  std::vector<BYTE> record((BYTE*)(m_pBm->pValues + 1),
+                           (BYTE*)(m_pBm->pValues + 1) + expected.size());
+  EXPECT_EQ(record, expected);
   // The device changes; Item1 goes away.
   hKey = CreateKey(HKEY_LOCAL_MACHINE, kDesk);
   SetDword(hKey, u"DesktopEnabled", 0);
