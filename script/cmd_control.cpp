@@ -204,9 +204,11 @@ void ExecWaitNotifyMessage(ScriptContext* c) {
   if (hwndParent && GetWindowRect(hwndParent, &rc))
     MoveWindow(hwndParent, rc.left, rc.top, rc.right - rc.left + 1, rc.bottom - rc.top + 1, TRUE);
   HANDLE hEvent = NULL;
+  LRESULT lEvent = 0;
   if (hwndParent)
-    hEvent = (HANDLE)SendMessageW(hwndParent, WM_WAIT_NOTIFY_MESSAGE,
-                                  (lMode & 1) ? NM_HTML_TEXT : 0, (LPARAM)c->pszText);
+    ExchangeMessage(hwndParent, WM_WAIT_NOTIFY_MESSAGE, (lMode & 1) ? NM_HTML_TEXT : 0,
+                    (LPARAM)c->pszText, &lEvent);
+  hEvent = (HANDLE)lEvent;
   if (hEvent && WaitForSingleObject(hEvent, 10000) == WAIT_OBJECT_0)
     EventModify(hEvent, EVENT_RESET);
   // A capture that did not end in time must not write into the buffer later.
