@@ -264,6 +264,19 @@ size_t TemplateBytes(const void* p) {
 
 bool Ended(HWND hDlg, const ModalRun& run) { return run.fEnded || !IsWindow(hDlg); }
 
+// The dialog made with pRun forgets it: its loop is over (also when the thread leaves it at its end
+// and the dialog stays until the thread's windows are destroyed).
+void DetachRun(const ModalRun* pRun) {
+  auto lock = g_dialogs.Lock();
+  for (auto& entry : g_dialogs.states)
+    if (entry.second->pRun == pRun) entry.second->pRun = nullptr;
+}
+
+struct DetachGuard {
+  const ModalRun* pRun;
+  ~DetachGuard() { DetachRun(pRun); }
+};
+
 // The modal loop of a dialog made with run: the owner is disabled while it runs, the thread's
 // messages are dispatched (through IsDialogMessageW for the dialog) until EndDialog is called or
 // the dialog is destroyed; WM_QUIT ends it too and is posted again for the thread's own loop.
@@ -285,12 +298,14 @@ INT_PTR RunLoop(HWND hDlg, HWND hwndOwner, ModalRun* pRun) {
     }
   }
   if (fOwnerEnabled) EnableWindow(hwndOwner, TRUE);
+  DetachRun(pRun);
   if (IsWindow(hDlg)) DestroyWindow(hDlg);
   return pRun->fEnded ? pRun->nResult : -1;
 }
 
 INT_PTR RunModal(HINSTANCE hInst, const BYTE* pData, size_t cbData, HWND hwndOwner, DLGPROC pfnDlg, LPARAM lInit) {
   ModalRun run;
+  DetachGuard guard{&run};
   if (hwndOwner != nullptr && !IsWindow(hwndOwner)) hwndOwner = nullptr;
   return RunLoop(CreateFromTemplate(hInst, pData, cbData, hwndOwner, pfnDlg, lInit, &run), hwndOwner, &run);
 }
@@ -300,6 +315,7 @@ INT_PTR RunModal(HINSTANCE hInst, const BYTE* pData, size_t cbData, HWND hwndOwn
 INT_PTR DlgRunModal(HINSTANCE hInst, const DlgTemplate& t, HWND hwndOwner, DLGPROC pfnDlg, LPARAM lInit,
                     bool* pfEnded) {
   ModalRun run;
+  DetachGuard guard{&run};
   if (hwndOwner != nullptr && !IsWindow(hwndOwner)) hwndOwner = nullptr;
   INT_PTR r = RunLoop(CreateFromParsed(hInst, t, hwndOwner, pfnDlg, lInit, &run), hwndOwner, &run);
   if (pfEnded != nullptr) *pfEnded = run.fEnded;

@@ -363,6 +363,13 @@ void Loop(MenuRun* run) {
 LRESULT CALLBACK UiMenuWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   MenuRun* run = reinterpret_cast<MenuRun*>(GetWindowLongPtrW(hwnd, 0));
   if (run != nullptr) {
+    // Only a menu still open with this window (a thread that left its menu's loop at its end
+    // leaves the window behind until its windows are destroyed).
+    std::lock_guard<std::mutex> lock(g_menuUserLock);
+    if (std::find(g_openMenus.begin(), g_openMenus.end(), run) == g_openMenus.end() || !IsLevelWindow_L(run, hwnd))
+      run = nullptr;
+  }
+  if (run != nullptr) {
     switch (msg) {
       case WM_LBUTTONDOWN: return OnTapDown(run, hwnd, lParam);
       case WM_LBUTTONUP: return OnTapUp(run, hwnd, lParam);
