@@ -32,7 +32,8 @@ HMODULE DeviceResourceModule(LPCWSTR pszFileName);
 // - DeviceChooseMenuItem: the same in the menu open now; DeviceTapMenuItem: one tap on an item;
 // - DevicePressKey (VK_ESCAPE): closes the open submenu, or the menu (the keyboard belongs to the
 //   menu while it is open);
-// - a tap outside the menu (DeviceTap on another window) dismisses it; the tap goes no further.
+// - a tap outside the menu (DeviceTap on another window, DeviceTapTrayIcon) dismisses it; the
+//   tap goes no further.
 // A menu with nothing queued stays open until the user does one of these. A test that opens a
 // menu with nothing queued waits for it with DeviceWaitMenu, then answers it.
 
@@ -146,7 +147,8 @@ struct DeviceTrayIcon {
 std::vector<DeviceTrayIcon> DeviceTrayIcons();
 // A tap on the first tray icon with identifier uID: its callback message is posted to its window
 // with wParam uID and lParam WM_LBUTTONDOWN, then WM_LBUTTONUP; then the device settles (the
-// calling thread's own window is served at once). False when there is no such icon.
+// calling thread's own window is served at once). While a popup menu is open the tap dismisses
+// the menu instead and reaches no icon. False when there is no such icon.
 bool DeviceTapTrayIcon(UINT uID);
 
 // ---- Taps on controls -------------------------------------------------------------------------

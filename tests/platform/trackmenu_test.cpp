@@ -206,7 +206,7 @@ TEST_F(TrackMenuTest, SubmenusOpenAsTheirItemsAreTapped) {
 // A menu with nothing chosen stays open (recorded, on the screen) until the user or the program
 // ends it; each way gives its result.
 TEST_F(TrackMenuTest, UnchosenMenuStaysOpenUntilTheUserActs) {
-  enum Way { ESCAPE, TAP_OUTSIDE, TAP_ITEM, CHOOSE, CANCELMODE, OWNER_GONE };
+  enum Way { ESCAPE, TAP_OUTSIDE, TAP_TRAY, TAP_ITEM, CHOOSE, CANCELMODE, OWNER_GONE };
   struct Case {
     const char* pszWay;
     Way way;
@@ -216,6 +216,7 @@ TEST_F(TrackMenuTest, UnchosenMenuStaysOpenUntilTheUserActs) {
   const Case kCases[] = {
       {"Escape", ESCAPE, {}, 0},
       {"tap elsewhere", TAP_OUTSIDE, {}, 0},
+      {"tap on the tray", TAP_TRAY, {}, 0},
       {"tap A", TAP_ITEM, {u"A"}, 1},
       {"tap a greyed item, then Exit", TAP_ITEM, {u"&Options", u"E&xit"}, IDM_EXIT},
       {"choose a path", CHOOSE, {u"&More BookMarks...", u"&Notes", u"B"}, 2},
@@ -244,6 +245,18 @@ TEST_F(TrackMenuTest, UnchosenMenuStaysOpenUntilTheUserActs) {
     switch (c.way) {
       case ESCAPE: ASSERT_TRUE(DevicePressKey(VK_ESCAPE)); break;
       case TAP_OUTSIDE: ASSERT_TRUE(DeviceTap(m_hwndOwner, 5, 5)); break;
+      case TAP_TRAY: {
+        NOTIFYICONDATAW nid{};
+        nid.cbSize = sizeof nid;
+        nid.hWnd = m_hwndOwner;
+        nid.uID = 5;
+        nid.uFlags = NIF_MESSAGE;
+        nid.uCallbackMessage = WM_APP + 5;
+        ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &nid));
+        ASSERT_TRUE(DeviceTapTrayIcon(5));
+        Shell_NotifyIconW(NIM_DELETE, &nid);
+        break;
+      }
       case TAP_ITEM:
         for (const std::u16string& item : c.items) ASSERT_TRUE(DeviceTapMenuItem(hwndMenu, item.c_str()));
         break;
@@ -256,7 +269,10 @@ TEST_F(TrackMenuTest, UnchosenMenuStaysOpenUntilTheUserActs) {
     EXPECT_EQ(MenuWindows(), 0);
     EXPECT_EQ(DeviceMenus()[0].nCommand, c.want);
     // The tap that dismissed the menu went no further.
-    for (const SeqEntry& e : SeqTake()) EXPECT_NE(e.uMsg, static_cast<UINT>(WM_LBUTTONDOWN)) << e.nWindow;
+    for (const SeqEntry& e : SeqTake()) {
+      EXPECT_NE(e.uMsg, static_cast<UINT>(WM_LBUTTONDOWN)) << e.nWindow;
+      EXPECT_NE(e.uMsg, static_cast<UINT>(WM_APP + 5)) << e.nWindow;
+    }
   }
 }
 
