@@ -90,6 +90,7 @@ class MsgBoxTest : public DeviceTest {
 struct Seen {
   bool fBoxOpen;         // a box with kText was open and visible
   bool fOwnerDisabled;   // its owner was disabled
+  bool fTopmost;         // the box stays above the other windows
 };
 Seen s_seen;
 
@@ -99,6 +100,7 @@ bool LookAtTheBox(int, HWND, UINT msg, WPARAM, LPARAM, LRESULT* plResult) {
   s_seen.fBoxOpen = hBox != nullptr && IsWindowVisible(hBox);
   HWND hwndOwner = GetWindow(hBox, GW_OWNER);
   s_seen.fOwnerDisabled = hwndOwner != nullptr && !IsWindowEnabled(hwndOwner);
+  s_seen.fTopmost = (GetWindowLongW(hBox, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   *plResult = 0;
   return true;
 }
@@ -114,6 +116,7 @@ TEST_F(MsgBoxTest, QueuedAnswerIsPressedOnTheBoxItShows) {
   };
   static const Case kCases[] = {
       {MB_OK | MB_ICONERROR | MB_SETFOREGROUND, IDOK, IDOK},
+      {MB_OKCANCEL | MB_TOPMOST, IDCANCEL, IDCANCEL},
       {MB_YESNO | MB_ICONWARNING, IDYES, IDYES},
       {MB_YESNO | MB_ICONWARNING, IDNO, IDNO},
       {MB_YESNO | MB_DEFBUTTON2, IDOK, IDNO},             // not offered: the default button
@@ -127,12 +130,13 @@ TEST_F(MsgBoxTest, QueuedAnswerIsPressedOnTheBoxItShows) {
   SeqSetHandler(2, LookAtTheBox);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.uType);
-    s_seen = Seen{false, false};
+    s_seen = Seen{false, false, false};
     DeviceQueueMessageBoxAnswer(c.queued);
     PostMessageW(hwndHelper, WM_HELPER_POSTED, 0, 0);
     EXPECT_EQ(MessageBoxW(hwndOwner, kText, kCaption, c.uType), c.want);
     EXPECT_TRUE(s_seen.fBoxOpen);
     EXPECT_TRUE(s_seen.fOwnerDisabled);
+    EXPECT_EQ(s_seen.fTopmost, (c.uType & MB_TOPMOST) != 0);
     EXPECT_TRUE(IsWindowEnabled(hwndOwner));
     EXPECT_EQ(DeviceFindMessageBox(nullptr), nullptr);
   }
