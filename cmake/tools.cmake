@@ -37,11 +37,11 @@ if(OSTREL_WINE)
   set(without "configure with -DOSTREL_WINE=OFF to build without the Windows programs and their tests")
   foreach(arch x86_64 i686)
     ostrel_require_program(OSTREL_MINGW_CXX_${arch} NAMES ${arch}-w64-mingw32-g++
-      FOR "The Windows programs (OSTREL_WINE=ON)" OR "${without}")
+      FOR "Building the Windows programs (OSTREL_WINE=ON)" OR "${without}")
     ostrel_require_program(OSTREL_MINGW_WINDRES_${arch} NAMES ${arch}-w64-mingw32-windres
-      FOR "The Windows programs (OSTREL_WINE=ON)" OR "${without}")
+      FOR "Building the Windows programs (OSTREL_WINE=ON)" OR "${without}")
   endforeach()
-  set(tests "The tests of the Windows programs (OSTREL_WINE=ON)")
+  set(tests "Testing the Windows programs under Wine (OSTREL_WINE=ON)")
   ostrel_require_program(OSTREL_WINE_PROGRAM NAMES wine wine64 PATHS /usr/lib/wine
     FOR "${tests}" OR "${without}")
   foreach(tool wineboot wineserver Xvfb xvfb-run xauth)
