@@ -45,7 +45,6 @@ fi
 # Those packages and everything they depend on, as installed here.
 declare -A covered=()
 for p in $listed; do covered[$p]=1; done
-# shellcheck disable=SC2086
 while read -r p; do
   p=${p#<}; p=${p%>}; p=${p%%:*}
   [ -n "$p" ] && covered[$p]=1
