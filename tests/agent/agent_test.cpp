@@ -1181,6 +1181,7 @@ TEST_F(AgentTest, ASaveNeverCapturesAWindowOfTheAgent) {
         CloseHandle(m_hAgent);
         m_hAgent = nullptr;
       } else {
+        DeviceQueueMessageBoxAnswer(IDOK);  // the user dismisses the error
         ASSERT_TRUE(WaitFor([&] {
           fDialog = fDialog || FindWindowW(u"#32770", kSaveCaption) != NULL;
           return g_fWorkerBusy == 0;
