@@ -10,19 +10,25 @@ static LRESULT SendAndPause(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) 
   return lResult;
 }
 
+LRESULT ScriptSend(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  LRESULT lResult = 0;
+  ExchangeMessage(hwnd, uMsg, wParam, lParam, &lResult);
+  return lResult;
+}
+
 void ExecSetText(ScriptContext* c) {
   LONG_PTR w, t;
   if (!ArgEval(c, c->pStatement->pArg1, &w)) return;
   if (!w) return;
   if (!ArgEval(c, c->pStatement->pArg3, &t)) return;
-  SetWindowTextW((HWND)w, (LPCWSTR)t);
+  ScriptSend((HWND)w, WM_SETTEXT, 0, t);
 }
 
 void ExecGetText(ScriptContext* c) {
   LONG_PTR w, s;
   if (!ArgEval(c, c->pStatement->pArg1, &w)) return;
   if (w) {
-    SendMessageW((HWND)w, WM_GETTEXT, STATEMENT_TEXT_CCH, (LPARAM)c->pszText);
+    ScriptSend((HWND)w, WM_GETTEXT, STATEMENT_TEXT_CCH, (LPARAM)c->pszText);
     c->pszText[STATEMENT_TEXT_CCH - 1] = 0;
     SetTextResult(c);
     return;
@@ -78,7 +84,7 @@ void ExecCommand(ScriptContext* c) {
     lCode = v;
   WPARAM wParam = (WPARAM)(((DWORD)lCode << 16) | ((DWORD)nId & 0xFFFF));
   if (s->uMsg == WM_COMMANDWAIT)
-    s->lResult = SendMessageW(hwnd, WM_COMMAND, wParam, lParam);
+    s->lResult = ScriptSend(hwnd, WM_COMMAND, wParam, lParam);
   else
     s->lResult = SendAndPause(hwnd, WM_COMMAND, wParam, lParam);
 }
@@ -113,11 +119,11 @@ void ExecToolbarCheckButton(ScriptContext* c) {
   if (!ArgEval(c, s->pArg1, &tb)) return;
   if (!tb) return;
   if (!ArgEval(c, s->pArg2, &id) || !ArgEval(c, s->pArg3, &want)) return;
-  if (want == SendMessageW((HWND)tb, TB_ISBUTTONCHECKED, (WPARAM)id, 0)) {
+  if (want == ScriptSend((HWND)tb, TB_ISBUTTONCHECKED, (WPARAM)id, 0)) {
     s->lResult = 0;
     return;
   }
-  SendMessageW((HWND)tb, TB_CHECKBUTTON, (WPARAM)id, want ? 1 : 0);
+  ScriptSend((HWND)tb, TB_CHECKBUTTON, (WPARAM)id, want ? 1 : 0);
   s->lResult = 1;
 }
 
@@ -127,7 +133,7 @@ void ExecToolbarIsButtonChecked(ScriptContext* c) {
   if (!ArgEval(c, s->pArg1, &tb)) return;
   if (!tb) return;
   if (!ArgEval(c, s->pArg2, &id) || !ArgEval(c, s->pArg3, &x)) return;
-  s->lResult = SendMessageW((HWND)tb, TB_ISBUTTONCHECKED, (WPARAM)id, 0);
+  s->lResult = ScriptSend((HWND)tb, TB_ISBUTTONCHECKED, (WPARAM)id, 0);
   if (s->pArg3) s->lResult = x != s->lResult ? 1 : 0;
 }
 
@@ -179,7 +185,7 @@ void ExecGetIdFromRange(ScriptContext* c) {
   // the search gives up as soon as the script error flag is set.
   if (dwLast > ID_RANGE_LAST) dwLast = ID_RANGE_LAST;
   for (DWORD id = dwFirst; id <= dwLast && !g_fScriptError; id++) {
-    if (SendMessageW((HWND)tb, TB_ISBUTTONCHECKED, id, 0)) {
+    if (ScriptSend((HWND)tb, TB_ISBUTTONCHECKED, id, 0)) {
       s->lResult = (LONG_PTR)id;
       return;
     }

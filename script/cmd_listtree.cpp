@@ -62,7 +62,7 @@ void ExecListGetFocusedItem(ScriptContext* c) {
   if (!ArgEval(c, s->pArg2, &f) || !ArgEval(c, s->pArg3, &sel)) return;
   HWND hwnd = (HWND)lv;
   LPARAM lFlags = ((f & 1) ? LVNI_FOCUSED : 0) | ((f & 2) ? LVNI_SELECTED : 0);
-  int nItem = (int)SendMessageW(hwnd, LVM_GETNEXTITEM, (WPARAM)-1, lFlags);
+  int nItem = (int)ScriptSend(hwnd, LVM_GETNEXTITEM, (WPARAM)-1, lFlags);
   if (nItem < 0) {
     SetTextResult(c);
     return;
@@ -102,7 +102,7 @@ void ExecListFindItem(ScriptContext* c) {
     if (!ArgEval(c, s->pArg2, &sel)) return;
     BOOL fFirstColumn = sel == -1;
     if (fFirstColumn) sel = 1;
-    int nCount = (int)SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0);
+    int nCount = (int)ScriptSend(hwnd, LVM_GETITEMCOUNT, 0, 0);
     BOOL fHooked = HookAround(hwnd);
     BOOL fFound = FALSE;
     s->lResult = 0;
@@ -158,12 +158,13 @@ void ExecListSetItem(ScriptContext* c) {
   UINT uState = ((f & 1) ? LVIS_FOCUSED : 0) | ((f & 2) ? LVIS_SELECTED : 0);
   BOOL fHooked = HookAround(hwnd);
   if (f & 4) {
-    int nCount = (int)SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0);
-    for (int i = 0; i < nCount; i++) SetItemState(hwnd, i, 0, LVIS_FOCUSED | LVIS_SELECTED);
+    int nCount = (int)ScriptSend(hwnd, LVM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < nCount && !g_fScriptError; i++)
+      SetItemState(hwnd, i, 0, LVIS_FOCUSED | LVIS_SELECTED);
   }
   if (idx >= 0) {
     s->lResult = SetItemState(hwnd, (int)idx, uState, uState);
-    SendMessageW(hwnd, LVM_ENSUREVISIBLE, (WPARAM)idx, FALSE);
+    ScriptSend(hwnd, LVM_ENSUREVISIBLE, (WPARAM)idx, FALSE);
   }
   UnhookAround(hwnd, fHooked);
 }
@@ -189,7 +190,7 @@ void ExecGetObsId(ScriptContext* c) {
   }
   if (!ArgEval(c, s->pArg2, &sel)) return;
   HWND hwnd = (HWND)lv;
-  int nItem = (int)SendMessageW(hwnd, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED);
+  int nItem = (int)ScriptSend(hwnd, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED);
   if (nItem < 0) {
     c->nStatus = 0;
     return;
@@ -213,10 +214,10 @@ void ExecSetObsId(ScriptContext* c) {
     return;
   }
   HWND hwnd = (HWND)lv;
-  int nCount = (int)SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0);
+  int nCount = (int)ScriptSend(hwnd, LVM_GETITEMCOUNT, 0, 0);
   BOOL fHooked = HookAround(hwnd);
   BOOL fFound = FALSE;
-  for (int i = 0; i < nCount && !fFound; i++) {
+  for (int i = 0; i < nCount && !fFound && !g_fScriptError; i++) {
     if (ReadItemData(hwnd, i, sel) == want) {
       s->lResult = i;
       fFound = TRUE;
@@ -231,7 +232,7 @@ void ExecSetObsId(ScriptContext* c) {
 #define TREE_DEPTH_MAX 64  // levels a path is read through (a safeguard against a broken tree)
 
 static HTREEITEM TreeNext(HWND hwnd, UINT uCode, HTREEITEM hItem) {
-  return (HTREEITEM)SendMessageW(hwnd, TVM_GETNEXTITEM, uCode, (LPARAM)hItem);
+  return (HTREEITEM)ScriptSend(hwnd, TVM_GETNEXTITEM, uCode, (LPARAM)hItem);
 }
 
 // The item's text (cut to cch characters with the terminator); FALSE when it cannot be read.
@@ -243,7 +244,7 @@ static BOOL TreeItemText(HWND hwnd, HTREEITEM hItem, LPWSTR pszText, int cch) {
   item.pszText = pszText;
   item.cchTextMax = cch;
   pszText[0] = 0;
-  BOOL fOk = SendMessageW(hwnd, TVM_GETITEMW, 0, (LPARAM)&item) != 0;
+  BOOL fOk = ScriptSend(hwnd, TVM_GETITEMW, 0, (LPARAM)&item) != 0;
   pszText[cch - 1] = 0;
   return fOk;
 }
@@ -268,7 +269,7 @@ void ExecTreeGetFocusedItem(ScriptContext* c) {
   WCHAR szItem[STATEMENT_TEXT_CCH];
   WCHAR szPath[STATEMENT_TEXT_CCH];
   HTREEITEM hItem = hSelected;
-  for (int nDepth = 0; nDepth < TREE_DEPTH_MAX; nDepth++) {
+  for (int nDepth = 0; nDepth < TREE_DEPTH_MAX && !g_fScriptError; nDepth++) {
     HTREEITEM hParent = TreeNext(hwnd, TVGN_PARENT, hItem);
     if (TreeItemText(hwnd, hItem, szItem, STATEMENT_TEXT_CCH)) {
       wcscpy(szPath, c->pszText);
@@ -330,5 +331,5 @@ void ExecTreeSetFocusedItem(ScriptContext* c) {
     pszPart = pSep ? pSep + 1 : NULL;
   }
   LocalFree(pszPath);
-  SendMessageW(hwnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)hFound);
+  ScriptSend(hwnd, TVM_SELECTITEM, TVGN_CARET, (LPARAM)hFound);
 }

@@ -82,6 +82,10 @@ void ExecEraseString(ScriptContext* c);
 void ExecNullString(ScriptContext* c);
 
 // ---- Control messages and plain sends (cmd_control.cpp) --------------------------------------------
+// A synchronous send to a window of the program the script drives, as one bounded exchange
+// (ExchangeMessage, hook.h): a program that has stopped answering sets g_fScriptError instead of
+// holding the worker. The answer, or 0 when none came.
+LRESULT ScriptSend(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 void ExecSetText(ScriptContext* c);
 void ExecGetText(ScriptContext* c);
 void ExecNotify(ScriptContext* c);

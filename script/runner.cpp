@@ -240,16 +240,22 @@ void CloseNodeWindows(Node* pNode, Node* pRoot, BOOL fRecurse, BOOL fDeeper, BOO
   if (fOnlyFlagged && pNode->dwCloseFlags == 0) return;
   if (pszClass && (!pNode->pszName || _wcsicmp(pNode->pszName, pszClass) != 0)) return;
   BOOL fGiveBack = hwnd == GetForegroundWindow() && pNode->pParent && pNode->pParent->hwnd;
+  // DestroyWindow of another program's window is carried out by that program's thread: it is
+  // asked only of a program that has just answered, so that one that stopped answering ends the
+  // script (the exchange sets g_fScriptError) instead of holding it.
   if (pNode->dwCloseFlags & CLOSE_WINDOW) {
-    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    ExchangeMessage(hwnd, WM_CLOSE, 0, 0, NULL);
+    if (g_fScriptError) return;
     Sleep(100);
-    DestroyWindow(hwnd);
+    if (IsWindow(hwnd) && ExchangeMessage(hwnd, WM_NULL, 0, 0, NULL)) DestroyWindow(hwnd);
+    if (g_fScriptError) return;
     Sleep(100);
   } else if (pNode->dwCloseFlags & CLOSE_DIALOG) {
     if (IsDialogClass(pNode))
       EndDialog(hwnd, IDOK);
-    else
+    else if (ExchangeMessage(hwnd, WM_NULL, 0, 0, NULL))
       DestroyWindow(hwnd);
+    if (g_fScriptError) return;
     Sleep(100);
   }
   if (fGiveBack) SetForegroundWindow(pNode->pParent->hwnd);
