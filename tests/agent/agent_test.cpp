@@ -870,6 +870,77 @@ TEST_F(AgentTest, ShiftChoiceDeletesABookmarkAfterTheQuestion) {
   }
 }
 
+// The bookmark "S" of "FxApp Slow": fxapp.exe comes up 8 s after its start, then gets tab 2 and
+// the caret after "the " in its edit.
+void FillSlowBookmark(Node* pRoot) {
+  Node* b = AddBookmark(pRoot, u"FxApp Slow", u"S", 3, TRUE);
+  Node* m = NodeCreateExtended(u"FxApp");
+  NodeAppendChild(b, m, FALSE);
+  m->pValues = (LONG*)HeapAlloc(GetProcessHeap(), 0, 2 * sizeof(LONG));
+  m->pValues[0] = 1;
+  m->pValues[1] = 2;
+  Node* p = NodeCreateExtended(u"#32770");
+  p->nOrdinal = 1;
+  NodeAppendChild(m, p, FALSE);
+  Node* e = NodeCreateExtended(u"Edit");
+  e->fHasValue = TRUE;
+  e->lValue = 4;
+  NodeAppendChild(p, e, FALSE);
+}
+
+// The deletion question is a modal message box: while it is open the user taps the tray again
+// and restores the very bookmark the question is about, then answers "Yes" while the restore
+// runs. The bookmark is not freed under the worker: the deletion is refused with a message, the
+// bookmark stays in the menu and in the file, and the restore completes.
+TEST_F(AgentTest, DeleteAnsweredYesWhileTheSameBookmarkIsRestoredIsRefused) {
+  WriteDatabase(true);
+  WriteBookmarks([](Node* pRoot) { FillSlowBookmark(pRoot); });
+  std::vector<BYTE> before = ReadDeviceFile(m_bookmarksPath);
+  StartAgent();
+  DeviceClearUiRecords();
+  DeviceSetShift(true);
+  Choose({u"S"});
+  DeviceSetShift(false);
+  HWND hQuestion = DeviceWaitMessageBox(u"Are you sure?", 10000);
+  ASSERT_NE(hQuestion, nullptr) << Messages();
+
+  // Real time from here: the program takes 8 s to come up, and the restore waits for it.
+  DeviceSetTimeScale(1.0);
+  Choose({u"S"});
+  ASSERT_TRUE(WaitFor([] { return g_fWorkerBusy != 0; }));
+  EXPECT_EQ(DeviceFindMessageBox(u"Are you sure?"), hQuestion);  // still open
+  DeviceQueueMessageBoxAnswer(IDOK);  // the user dismisses the refusal
+  ASSERT_TRUE(DeviceAnswerMessageBox(hQuestion, u"Yes"));
+  // The answer came while the worker was restoring the bookmark.
+  ASSERT_TRUE(g_fWorkerBusy);
+  HWND hApp = FindWindowW(FX_APP_CLASS, NULL);
+  ASSERT_TRUE(hApp == NULL || !IsWindowVisible(hApp));
+
+  // The restore waits up to 10 s of device time for the program; the test waits up to 30 s.
+  DeviceSetTimeScale(0.01);
+  bool fIdle = false;
+  for (DWORD dwStart = GetTickCount(); !(fIdle = WaitWorkerIdle()) && GetTickCount() - dwStart < 30000;) {
+  }
+  ASSERT_TRUE(fIdle);
+  std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u) << Messages();
+  EXPECT_EQ(Narrow(boxes[0].text), "Delete '\"S\"' bookmark. Are you sure?");
+  EXPECT_EQ(boxes[0].nAnswer, IDYES);
+  EXPECT_EQ(Narrow(boxes[1].text),
+            "'\"S\"' bookmark cannot be deleted while a bookmark is being saved or restored. Please try again "
+            "later.");
+  EXPECT_EQ(boxes[1].uType, kErrorFlags);
+  EXPECT_EQ(ReadDeviceFile(m_bookmarksPath), before);
+  EXPECT_EQ(BookmarkItems(), std::vector<std::string>({"S:1"}));
+  // The restore completed: the program is up with the bookmark's tab and caret.
+  hApp = FindWindowW(FX_APP_CLASS, NULL);
+  ASSERT_NE(hApp, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hApp) && AppTab(hApp) == 2 && AppCaret(hApp) == 4; }))
+      << "tab " << AppTab(hApp) << " caret " << AppCaret(hApp);
+  PostMessageW(hApp, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor([] { return CountWindows(FX_APP_CLASS) == 0; }));
+}
+
 // ---- Update database -----------------------------------------------------------------------------
 
 TEST_F(AgentTest, UpdateDatabaseReloadsAndKeepsRunning) {
@@ -1106,6 +1177,105 @@ TEST_F(AgentTest, ExitWhileARestoreScriptWaitsEndsTheWaitAndTheAgent) {
       ASSERT_TRUE(WaitFor([] { return CountWindows(FX_APP_CLASS) == 0; }));
     }
     if (hProcess) CloseHandle(hProcess);
+  }
+}
+
+struct ExitBoxCase {
+  const char* pszWhat;
+  bool fSave;           // the box of a save (else of a restore)
+  const char* pszText;  // the start of the box's text
+};
+
+// Exit while the worker's message box waits for the user: the box ends (as OK, its only button),
+// the request ends without a naming dialog or anything saved, and the agent ends within its bound
+// for the worker, in device time.
+TEST_F(AgentTest, ExitWhileAMessageBoxOfTheWorkerIsOpenEndsItAndTheAgent) {
+  static const ExitBoxCase cases[] = {
+      {"save of a program the database does not describe", true, "fxtab App - application is unknown!"},
+      {"restore of an application missing from the database", false, "Error in bookmark restoring."},
+  };
+  WriteDatabase(true);
+  WriteBookmarks([](Node* pRoot) { AddBookmark(pRoot, u"Gone App", u"G", 7, TRUE); });
+  std::vector<BYTE> before = ReadDeviceFile(m_bookmarksPath);
+  for (const ExitBoxCase& c : cases) {
+    SCOPED_TRACE(c.pszWhat);
+    StartAgent();
+    DeviceClearUiRecords();
+    if (c.fSave) {
+      ASSERT_NE(ShowProgram(FX_TAB_PATH, FX_TAB_CLASS), nullptr);
+      Choose({u"&Save BookMark"});
+    } else {
+      Choose({u"G"});
+    }
+    std::u16string text(c.pszText, c.pszText + strlen(c.pszText));
+    HWND hBox = DeviceWaitMessageBox(text.c_str(), 10000);
+    ASSERT_NE(hBox, nullptr) << Messages();
+    ASSERT_TRUE(g_fWorkerBusy);
+    DWORD dwChosen = GetTickCount();
+    Choose({u"E&xit"});
+    bool fDialog = false;
+    EXPECT_TRUE(WaitFor([&] {
+      fDialog = fDialog || FindWindowW(u"#32770", kSaveCaption) != NULL;
+      return !AgentRunning();
+    }));
+    DWORD dwElapsed = GetTickCount() - dwChosen;
+    EXPECT_EQ(WaitAgentExit(), 0);
+    EXPECT_LT(dwElapsed, (DWORD)AGENT_CLOSE_WAIT_MS);
+    EXPECT_FALSE(fDialog);
+    EXPECT_EQ(DeviceFindMessageBox(NULL), nullptr);
+    std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << Messages();
+    EXPECT_EQ(Narrow(boxes[0].text).rfind(c.pszText, 0), 0u) << Messages();
+    EXPECT_EQ(boxes[0].nAnswer, IDOK);
+    EXPECT_EQ(AgentIconCount(), 0);
+    EXPECT_EQ(ReadDeviceFile(m_bookmarksPath), before);
+    CloseHandle(m_hAgent);
+    m_hAgent = nullptr;
+  }
+}
+
+// fxhang.exe described as an application: once the program is found, its main window's script
+// sends it the command on which it stops answering.
+const char kHangApplication[] =
+    "; a program that stops answering\n"
+    "0 \"FxHang App\" 5 1 0 0 1 0 0 0 0 0 1\n"
+    "WM_CALL; %P(1); \"\\Windows\\fxhang.exe\"; null\n"
+    "1 \"FxHang\" 1 1 0 0 0 0 0 0 0 0 1\n"
+    "WM_COMMANDWAIT; %P; 904; 0\n";
+
+// Exit while the worker waits inside a restore script for the answer of a program that has
+// stopped answering: the agent ends within its bound for the worker (device time) all the same,
+// and shows nothing more.
+TEST_F(AgentTest, ExitWhileTheWorkerWaitsForAProgramThatStoppedAnsweringEnds) {
+  static_assert(FX_HANG_COMMAND == 904, "the script above sends this command");
+  WriteDatabase(true);
+  ASSERT_TRUE(WriteDeviceFile(Dev("hang.amx"), DbBytes(kHangApplication)));
+  WriteBookmarks([](Node* pRoot) {
+    Node* b = AddBookmark(pRoot, u"FxHang App", u"H", 4, TRUE);
+    NodeAppendChild(b, NodeCreateExtended(u"FxHang"), FALSE);
+  });
+  ASSERT_NE(ShowProgram(FX_HANG_PATH, FX_HANG_CLASS), nullptr);
+  StartAgent();
+  DeviceClearUiRecords();
+  // Real time: the worker waits for the program (5 s at most, until the program counts as hung)
+  // while the user chooses Exit.
+  DeviceSetTimeScale(1.0);
+  Choose({u"H"});
+  ASSERT_TRUE(WaitFor([] { return g_nFxHangInside == 1; })) << Messages();
+  ASSERT_TRUE(g_fWorkerBusy);
+  DWORD dwChosen = GetTickCount();
+  Choose({u"E&xit"});
+  int nExitCode = WaitAgentExit();
+  DWORD dwElapsed = GetTickCount() - dwChosen;
+  DeviceSetTimeScale(0.01);
+  EXPECT_EQ(nExitCode, 0);
+  EXPECT_LT(dwElapsed, (DWORD)AGENT_CLOSE_WAIT_MS + 1000);
+  EXPECT_EQ(AgentIconCount(), 0);
+  EXPECT_TRUE(DeviceMessageBoxes().empty()) << Messages();
+  FixtureHangRelease();
+  if (nExitCode >= 0) {
+    CloseHandle(m_hAgent);
+    m_hAgent = nullptr;
   }
 }
 
