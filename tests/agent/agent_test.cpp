@@ -397,8 +397,11 @@ const char kHangApplication[] =
     "WM_COMMANDWAIT; %P; 904; 0\n";
 
 // Exit while the worker waits inside a restore script for the answer of a program that has
-// stopped answering: the agent ends within its bound for the worker (device time) all the same,
-// and shows nothing more.
+// stopped answering (inside the command the script sent): the worker's exchange gives up at its
+// time-out (HOOK_EXCHANGE_TIMEOUT_MS), inside the agent's bound for the worker when the user
+// chooses Exit late enough, so the worker ends its request and the agent ends cleanly (its trees
+// freed) within that bound (device time), showing nothing more. A send without a bound would hold
+// the worker for ever.
 TEST_F(AgentTest, ExitWhileTheWorkerWaitsForAProgramThatStoppedAnsweringEnds) {
   static_assert(FX_HANG_COMMAND == 904, "the script above sends this command");
   WriteDatabase(true);
@@ -415,6 +418,9 @@ TEST_F(AgentTest, ExitWhileTheWorkerWaitsForAProgramThatStoppedAnsweringEnds) {
   DeviceSetTimeScale(1.0);
   Choose({u"H"});
   ASSERT_TRUE(WaitFor([] { return g_nFxHangInside == 1; })) << AgentUserMessages();
+  LONG nRequests = g_nWorkerRequests;
+  // The user chooses Exit 2.5 s before the exchange's time-out: the worker still waits then.
+  Sleep(HOOK_EXCHANGE_TIMEOUT_MS - 2500);
   ASSERT_TRUE(g_fWorkerBusy);
   DWORD dwChosen = GetTickCount();
   Choose({u"E&xit"});
@@ -423,6 +429,7 @@ TEST_F(AgentTest, ExitWhileTheWorkerWaitsForAProgramThatStoppedAnsweringEnds) {
   DeviceSetTimeScale(0.01);
   EXPECT_EQ(nExitCode, 0);
   EXPECT_LT(dwElapsed, (DWORD)AGENT_CLOSE_WAIT_MS + 1000);
+  EXPECT_EQ(g_nWorkerRequests, nRequests + 1);  // the worker gave up and ended its request
   EXPECT_EQ(AgentIconCount(), 0);
   EXPECT_TRUE(DeviceMessageBoxes().empty()) << AgentUserMessages();
   FixtureHangRelease();
