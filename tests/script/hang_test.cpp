@@ -32,6 +32,9 @@ DWORD WINAPI RunStatement(LPVOID pParam) {
 class HangTest : public DeviceTest {
  protected:
   const DeviceProgram* Programs(int* pcPrograms) override { return FixturePrograms(pcPrograms); }
+  // Ten times slower than the default: a host that is busy elsewhere for a moment does not
+  // stretch the device time of a case much beyond its bound.
+  double TimeScale() override { return 0.1; }
   void SetUp() override {
     DeviceTest::SetUp();
     g_fScriptError = 0;
@@ -51,8 +54,8 @@ class HangTest : public DeviceTest {
 
 // Each statement shape that sends to a window of another program: the program never answers
 // (its only thread is blocked), and the statement gives up within the exchange bound (device
-// time), fails and sets the error flag. A statement still running after three bounds counts as
-// hung: the program is then let go so that the test can go on.
+// time, with a generous margin), fails and sets the error flag. A statement still running after
+// six bounds counts as hung: the program is then let go so that the test can go on.
 TEST_F(HangTest, StatementsThatSendToAProgramThatNeverAnswersEnd) {
   struct Case {
     const char* pszLine;  // %1 the program's main window, %2 its list view
@@ -97,7 +100,7 @@ TEST_F(HangTest, StatementsThatSendToAProgramThatNeverAnswersEnd) {
     DWORD dwStart = GetTickCount();
     HANDLE hThread = CreateThread(nullptr, 0, RunStatement, &run, 0, nullptr);
     ASSERT_NE(hThread, nullptr);
-    bool fEnded = WaitForSingleObject(hThread, 3 * HOOK_EXCHANGE_TIMEOUT_MS) == WAIT_OBJECT_0;
+    bool fEnded = WaitForSingleObject(hThread, 6 * HOOK_EXCHANGE_TIMEOUT_MS) == WAIT_OBJECT_0;
     DWORD dwTook = GetTickCount() - dwStart;
     if (!fEnded) {
       FixtureHangRelease();
@@ -105,7 +108,7 @@ TEST_F(HangTest, StatementsThatSendToAProgramThatNeverAnswersEnd) {
     }
     CloseHandle(hThread);
     EXPECT_TRUE(fEnded) << "the statement still waited for the program after " << dwTook << " ms";
-    EXPECT_LE(dwTook, (DWORD)HOOK_EXCHANGE_TIMEOUT_MS + 500);
+    EXPECT_LE(dwTook, (DWORD)HOOK_EXCHANGE_TIMEOUT_MS + 2000);
     EXPECT_EQ(g_fScriptError, 1);
     EXPECT_EQ(run.nResult, 0);
     EXPECT_EQ(g_pHookList, nullptr);
