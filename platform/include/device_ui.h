@@ -9,6 +9,8 @@
 
 #include "wince.h"
 
+// Texts are std::basic_string<WCHAR>: std::u16string on the emulator, std::wstring on Windows.
+
 // ---- Resources ------------------------------------------------------------------------------
 
 // Registers the compiled resources (.res bytes) of the program or library whose file name is
@@ -26,7 +28,7 @@ HMODULE DeviceResourceModule(LPCWSTR pszFileName);
 
 // One item of a menu as the user saw it.
 struct DeviceMenuItem {
-  std::u16string text;                 // item text with its '&' marks
+  std::basic_string<WCHAR> text; // item text with its '&' marks
   UINT id;                             // command identifier (0 for separators and popups)
   bool fSeparator;                     // a separator line
   bool fPopup;                         // opens a submenu (items)
@@ -40,7 +42,7 @@ struct DeviceMenuItem {
 // u"B"}. Each text matches an item written the same way, or the item's text without its '&'
 // marks, without regard to case. An empty path dismisses the menu. Choices are used in the
 // order queued; a menu shown while none is queued is dismissed. Any thread.
-void DeviceQueueMenuChoice(const std::vector<std::u16string>& path);
+void DeviceQueueMenuChoice(const std::vector<std::basic_string<WCHAR>>& path);
 
 // A menu as it was shown, and what became of it.
 struct DeviceMenuRecord {
@@ -48,7 +50,7 @@ struct DeviceMenuRecord {
   UINT uFlags;                         // its TPM_ flags
   int x, y;                            // its anchor point
   std::vector<DeviceMenuItem> items;   // the items shown
-  std::vector<std::u16string> choice;  // the path the user chose (empty: dismissed)
+  std::vector<std::basic_string<WCHAR>> choice;  // the path the user chose (empty: dismissed)
   UINT nCommand;                       // the command chosen; 0 when dismissed or refused
   bool fRefused;                       // the path named no item, a greyed one, or a popup
 };
@@ -64,8 +66,8 @@ void DeviceQueueMessageBoxAnswer(int nAnswer);
 // A message box as it was shown.
 struct DeviceMessageBoxRecord {
   HWND hwndOwner;          // owner given to MessageBoxW
-  std::u16string text;     // the text
-  std::u16string caption;  // the caption ("Error" when none was given)
+  std::basic_string<WCHAR> text;     // the text
+  std::basic_string<WCHAR> caption;  // the caption ("Error" when none was given)
   UINT uType;              // the MB_ flags
   int nAnswer;             // the button pressed (the result of MessageBoxW)
 };
@@ -81,7 +83,7 @@ struct DeviceTrayIcon {
   UINT uID;                // the icon's identifier
   UINT uCallbackMessage;   // the callback message (0 without NIF_MESSAGE)
   HICON hIcon;             // the icon
-  std::u16string tip;      // tool tip text
+  std::basic_string<WCHAR> tip;      // tool tip text
 };
 // The icons in the tray, in the order they were added.
 std::vector<DeviceTrayIcon> DeviceTrayIcons();
@@ -113,5 +115,12 @@ bool DeviceTapCaptionOk(HWND hDlg);
 // selection, the tree's selected path, the current tab, edit text with its caret, check states,
 // scroll positions); then the tray icons and the cursor when it is not the arrow.
 std::string DeviceScreenText();
+
+// Saves a picture of the screen as a 24-bit Windows bitmap file (host path). False when it cannot
+// be written, and always on the emulator, whose device has no screen buffer.
+bool DeviceSaveScreenPicture(const char* pszPath);
+// The next menu that TrackPopupMenuEx shows is pictured (DeviceSaveScreenPicture) once it is open,
+// before the user chooses from it. Ignored on the emulator.
+void DeviceSetMenuPicture(const char* pszPath);
 
 #endif

@@ -1,0 +1,138 @@
+// Windows of the device on Windows: the device's window list (the top-level windows of its
+// programs, GetWindow (NULL, GW_CHILD) as on Windows CE), the owner as the parent of an owned
+// top-level window, the program that owns a window, DestroyWindow carried out on the window's
+// own thread, the window list and information for the screen, and settling by polling.
+#include "internal.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsDeviceThread(DWORD dwThreadId) {
+  DevLock lk;
+  return Dev().threads.count(dwThreadId) != 0;
+}
+
+bool IsDeviceTopLevel(HWND hwnd) {
+  return hwnd && IsDeviceThread(::GetWindowThreadProcessId(hwnd, NULL));
+}
+
+bool IsTopLevel(HWND hwnd) { return hwnd && ::GetAncestor(hwnd, GA_PARENT) == GetDesktopWindow(); }
+
+// From hwnd on in direction uCmd (GW_HWNDNEXT or GW_HWNDPREV), the first device window.
+HWND SkipForeign(HWND hwnd, UINT uCmd) {
+  while (hwnd && !IsDeviceTopLevel(hwnd)) hwnd = ::GetWindow(hwnd, uCmd);
+  return hwnd;
+}
+
+void AddWithChildren(HWND hwnd, std::vector<HWND>* pList) {
+  pList->push_back(hwnd);
+  for (HWND h = ::GetWindow(hwnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) AddWithChildren(h, pList);
+}
+
+}  // namespace
+
+HWND DevGetWindow(HWND hwnd, UINT uCmd) {
+  HWND hwndDesktop = GetDesktopWindow();
+  if ((!hwnd || hwnd == hwndDesktop) && uCmd == GW_CHILD)
+    return SkipForeign(::GetWindow(hwndDesktop, GW_CHILD), GW_HWNDNEXT);
+  if (!IsTopLevel(hwnd)) return ::GetWindow(hwnd, uCmd);
+  switch (uCmd) {
+    case GW_HWNDNEXT: return SkipForeign(::GetWindow(hwnd, GW_HWNDNEXT), GW_HWNDNEXT);
+    case GW_HWNDPREV: return SkipForeign(::GetWindow(hwnd, GW_HWNDPREV), GW_HWNDPREV);
+    case GW_HWNDFIRST: return SkipForeign(::GetWindow(hwnd, GW_HWNDFIRST), GW_HWNDNEXT);
+    case GW_HWNDLAST: return SkipForeign(::GetWindow(hwnd, GW_HWNDLAST), GW_HWNDPREV);
+  }
+  return ::GetWindow(hwnd, uCmd);
+}
+
+HWND DevGetParent(HWND hwnd) {
+  if (!IsWindow(hwnd)) return ::GetParent(hwnd);
+  if (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) return ::GetParent(hwnd);
+  return ::GetWindow(hwnd, GW_OWNER);  // Windows CE: the owner, whatever the style
+}
+
+DWORD DevGetWindowThreadProcessId(HWND hwnd, LPDWORD pdwProcessId) {
+  DWORD dwRealPid = 0;
+  DWORD dwThreadId = ::GetWindowThreadProcessId(hwnd, &dwRealPid);
+  if (pdwProcessId) {
+    DevProcess* p = dwThreadId ? DevProcessOfThread(dwThreadId) : nullptr;
+    *pdwProcessId = p ? p->dwId : dwRealPid;
+  }
+  return dwThreadId;
+}
+
+BOOL DevDestroyWindow(HWND hwnd) {
+  DWORD dwThreadId = ::GetWindowThreadProcessId(hwnd, NULL);
+  if (!dwThreadId || dwThreadId == GetCurrentThreadId()) return ::DestroyWindow(hwnd);
+  HWND hProbe = NULL;
+  {
+    DevLock lk;
+    auto it = Dev().threads.find(dwThreadId);
+    if (it != Dev().threads.end()) hProbe = it->second.hProbe;
+  }
+  if (!hProbe) return ::DestroyWindow(hwnd);  // fails as on Windows
+  // Carried out on the owning thread, as the device does.
+  return (BOOL)SendMessageW(hProbe, DEV_WM_DESTROY, (WPARAM)hwnd, 0);
+}
+
+int DeviceListWindows(HWND* phwnd, int cMax) {
+  std::vector<HWND> all;
+  for (HWND h = DevGetWindow(NULL, GW_CHILD); h; h = DevGetWindow(h, GW_HWNDNEXT)) AddWithChildren(h, &all);
+  for (int i = 0; i < cMax && i < (int)all.size(); ++i) phwnd[i] = all[i];
+  return (int)all.size();
+}
+
+bool DeviceGetWindowInfo(HWND hwnd, DeviceWindowInfo* pInfo) {
+  if (!IsWindow(hwnd) || !pInfo) return false;
+  memset(pInfo, 0, sizeof *pInfo);
+  pInfo->hwnd = hwnd;
+  LONG lStyle = GetWindowLongW(hwnd, GWL_STYLE);
+  pInfo->hwndParent = (lStyle & WS_CHILD) ? ::GetParent(hwnd) : NULL;
+  pInfo->hwndOwner = (lStyle & WS_CHILD) ? NULL : ::GetWindow(hwnd, GW_OWNER);
+  GetClassNameW(hwnd, pInfo->szClass, 64);
+  InternalGetWindowText(hwnd, pInfo->szText, 256);
+  GetWindowRect(hwnd, &pInfo->rcWindow);
+  pInfo->dwStyle = (DWORD)lStyle;
+  pInfo->dwExStyle = (DWORD)GetWindowLongW(hwnd, GWL_EXSTYLE);
+  pInfo->nId = (lStyle & WS_CHILD) ? GetDlgCtrlID(hwnd) : 0;
+  pInfo->dwThreadId = DevGetWindowThreadProcessId(hwnd, &pInfo->dwProcessId);
+  int nDepth = 0;
+  for (HWND h = hwnd; GetWindowLongW(h, GWL_STYLE) & WS_CHILD; h = ::GetParent(h)) ++nDepth;
+  pInfo->nDepth = nDepth;
+  return true;
+}
+
+// Settling: the main thread of every running program is asked, through its probe window, whether
+// anything waits in its queue (posted messages, input, painting, sends). The device has settled
+// once two rounds in a row find every queue empty; a thread that does not answer within the
+// bound (it computes, or waits for something else) keeps it from settling.
+bool DevSettleFor(DWORD dwMaxRealMs) {
+  DWORD dwStart = GetTickCount();
+  int nQuiet = 0;
+  for (;;) {
+    std::vector<HWND> probes;
+    {
+      DevLock lk;
+      for (auto& t : Dev().threads)
+        if (t.second.fMain && t.second.hProbe && t.first != GetCurrentThreadId()) probes.push_back(t.second.hProbe);
+    }
+    bool fBusy = false;
+    for (HWND hProbe : probes) {
+      DWORD dwSpent = GetTickCount() - dwStart;
+      if (dwSpent >= dwMaxRealMs) return false;
+      DWORD_PTR r = 0;
+      if (!SendMessageTimeoutW(hProbe, DEV_WM_PROBE, 0, 0, SMTO_NORMAL, dwMaxRealMs - dwSpent, &r)) {
+        if (IsWindow(hProbe)) fBusy = true;
+      } else if (r) {
+        fBusy = true;
+      }
+    }
+    nQuiet = fBusy ? 0 : nQuiet + 1;
+    if (nQuiet >= 2) return true;
+    if (GetTickCount() - dwStart >= dwMaxRealMs) return false;
+    ::Sleep(fBusy ? 5 : 2);
+  }
+}
+
+bool DeviceSettle(DWORD dwMaxRealMs) { return DevSettleFor(dwMaxRealMs); }
