@@ -20,7 +20,7 @@ need_packages() {
 
 BASE_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
                binutils-mingw-w64-x86-64 binutils-mingw-w64-i686)
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 xvfb xauth)
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686 wine wine64 xvfb xauth netpbm)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # build DIR [cmake options...]: configure (once) and build everything in DIR.

@@ -94,8 +94,6 @@ BOOL DevShellExecuteExW(SHELLEXECUTEINFOW* pInfo);
 // module handle the real answer.
 DWORD DevGetModuleFileNameW(HMODULE hModule, LPWSTR pszName, DWORD cchName);
 BOOL DevGetExitCodeProcess(HANDLE hProcess, LPDWORD pdwCode);
-BOOL DevTerminateProcess(HANDLE hProcess, UINT uCode);
-HANDLE DevOpenProcess(DWORD dwAccess, BOOL fInherit, DWORD dwProcessId);
 BOOL DevCloseHandle(HANDLE h);
 // Threads join the process of the thread that makes them.
 HANDLE DevCreateThread(LPSECURITY_ATTRIBUTES pSa, SIZE_T cbStack, LPTHREAD_START_ROUTINE pfn, LPVOID pParam,
@@ -129,6 +127,10 @@ DWORD SHCreateShortcut(LPWSTR pszShortcut, LPWSTR pszTarget);
 // deleting a key deletes its subkeys too, as on Windows CE.
 HKEY DevRegRoot(HKEY hKey);
 LONG DevRegDeleteKeyW(HKEY hKey, LPCWSTR pszSubKey);
+// Windows CE ignores the access asked for (programs pass 0): the key is opened for every access.
+LONG DevRegOpenKeyExW(HKEY hKey, LPCWSTR pszSubKey, DWORD dwOptions, REGSAM sam, PHKEY phkResult);
+LONG DevRegCreateKeyExW(HKEY hKey, LPCWSTR pszSubKey, DWORD dwReserved, LPWSTR pszClass, DWORD dwOptions,
+                        REGSAM sam, LPSECURITY_ATTRIBUTES pSa, PHKEY phkResult, LPDWORD pdwDisposition);
 LONG DevRegCloseKey(HKEY hKey);
 
 // Host services that the world's Windows build needs from the C runtime of a POSIX host: a new
@@ -149,8 +151,6 @@ const char* DevHostDataDir(void);
 #define ShellExecuteExW DevShellExecuteExW
 #define GetModuleFileNameW DevGetModuleFileNameW
 #define GetExitCodeProcess DevGetExitCodeProcess
-#define TerminateProcess DevTerminateProcess
-#define OpenProcess DevOpenProcess
 #define CloseHandle DevCloseHandle
 #define CreateThread DevCreateThread
 #define Sleep DevSleep
@@ -166,8 +166,8 @@ const char* DevHostDataDir(void);
 #define FindNextFileW DevFindNextFileW
 #define RegDeleteKeyW DevRegDeleteKeyW
 #define RegCloseKey DevRegCloseKey
-#define RegOpenKeyExW(hKey, ...) RegOpenKeyExW(DevRegRoot(hKey), __VA_ARGS__)
-#define RegCreateKeyExW(hKey, ...) RegCreateKeyExW(DevRegRoot(hKey), __VA_ARGS__)
+#define RegOpenKeyExW DevRegOpenKeyExW
+#define RegCreateKeyExW DevRegCreateKeyExW
 #define RegQueryValueExW(hKey, ...) RegQueryValueExW(DevRegRoot(hKey), __VA_ARGS__)
 #define RegSetValueExW(hKey, ...) RegSetValueExW(DevRegRoot(hKey), __VA_ARGS__)
 #define RegDeleteValueW(hKey, ...) RegDeleteValueW(DevRegRoot(hKey), __VA_ARGS__)

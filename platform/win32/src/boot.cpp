@@ -300,6 +300,16 @@ LONG DevRegDeleteKeyW(HKEY hKey, LPCWSTR pszSubKey) {
   return ::RegDeleteKeyW(hRoot, pszSubKey);
 }
 
+LONG DevRegOpenKeyExW(HKEY hKey, LPCWSTR pszSubKey, DWORD dwOptions, REGSAM sam, PHKEY phkResult) {
+  return RegOpenKeyExW(DevRegRoot(hKey), pszSubKey, dwOptions, sam ? sam : KEY_ALL_ACCESS, phkResult);
+}
+
+LONG DevRegCreateKeyExW(HKEY hKey, LPCWSTR pszSubKey, DWORD dwReserved, LPWSTR pszClass, DWORD dwOptions,
+                        REGSAM sam, LPSECURITY_ATTRIBUTES pSa, PHKEY phkResult, LPDWORD pdwDisposition) {
+  return RegCreateKeyExW(DevRegRoot(hKey), pszSubKey, dwReserved, pszClass, dwOptions, sam ? sam : KEY_ALL_ACCESS,
+                         pSa, phkResult, pdwDisposition);
+}
+
 LONG DevRegCloseKey(HKEY hKey) {
   if (hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CURRENT_USER || hKey == HKEY_CLASSES_ROOT) return ERROR_SUCCESS;
   return ::RegCloseKey(hKey);
