@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 
@@ -144,6 +145,16 @@ int HilitedItem(HMENU hMenu) {
 
 HWND MenuWindowOf(DWORD dwThreadId) { return FindThreadWindow(dwThreadId, L"#32768", nullptr); }
 
+// A real stylus tap at a screen point (input that Wine delivers to the window there).
+void ClickScreen(int x, int y) {
+  SetCursorPos(x, y);
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, in, sizeof in[0]);
+}
+
 void PostKey(HWND hwnd, UINT vk) {
   PostMessageW(hwnd, WM_KEYDOWN, vk, 1);
   PostMessageW(hwnd, WM_KEYUP, vk, (LPARAM)0xC0000001);
@@ -180,13 +191,25 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, bool
       dismiss();
       return 0;
     }
-    // Down until the item is highlighted (at most twice round the menu).
+    // Down until the item is highlighted (at most twice round the menu); where the keys do not
+    // reach the menu, the stylus: a real click on the item.
     bool fThere = PollFor([&] {
       if (HilitedItem(hLevel) == iTarget) return true;
       PostKey(hwndMenu, VK_DOWN);
       Wait(20);
       return HilitedItem(hLevel) == iTarget;
-    }, 4000);
+    }, 2000);
+    if (!fThere) {
+      RECT rc;
+      if (GetMenuItemRect(NULL, hLevel, (UINT)iTarget, &rc)) {
+        ClickScreen((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        if (fLast) {
+          PollFor([&] { return MenuWindowOf(dwThreadId) == NULL; }, 3000);
+          return items[iTarget].id;
+        }
+        fThere = PollFor([&] { return HilitedItem(hLevel) == iTarget; }, 1000);
+      }
+    }
     if (!fThere) {
       *pfRefused = true;
       dismiss();
@@ -332,7 +355,8 @@ std::string Line(HWND hwnd, int nDepth) {
 }
 
 void AddScreenLines(HWND hwnd, int nDepth, std::string* pOut) {
-  if (!IsWindowVisible(hwnd)) return;
+  static const bool s_fAll = getenv("OSTREL_SCREEN_HIDDEN") != NULL;  // hidden windows too
+  if (!IsWindowVisible(hwnd) && !s_fAll) return;
   *pOut += Line(hwnd, nDepth) + "\n";
   for (HWND h = ::GetWindow(hwnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) AddScreenLines(h, nDepth + 1, pOut);
 }

@@ -13,8 +13,12 @@ bool IsDeviceThread(DWORD dwThreadId) {
   return Dev().threads.count(dwThreadId) != 0;
 }
 
+// A top-level window of a device program. Desktop Windows gives every thread with windows a
+// hidden input-method window of class "IME" that the device does not have: it is left out.
 bool IsDeviceTopLevel(HWND hwnd) {
-  return hwnd && IsDeviceThread(::GetWindowThreadProcessId(hwnd, NULL));
+  if (!hwnd || !IsDeviceThread(::GetWindowThreadProcessId(hwnd, NULL))) return false;
+  WCHAR szClass[8] = {0};
+  return !(GetClassNameW(hwnd, szClass, 8) == 3 && lstrcmpiW(szClass, L"IME") == 0);
 }
 
 bool IsTopLevel(HWND hwnd) { return hwnd && ::GetAncestor(hwnd, GA_PARENT) == GetDesktopWindow(); }
