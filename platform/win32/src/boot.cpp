@@ -21,8 +21,29 @@ LRESULT CALLBACK ProbeWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam
       return HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_INPUT | QS_PAINT | QS_SENDMESSAGE)) != 0;
     case DEV_WM_DESTROY:
       return DestroyWindow((HWND)wParam);
+    case DEV_WM_FOREGROUND:
+      if (GetActiveWindow() == (HWND)wParam && IsWindowVisible((HWND)wParam)) SetForegroundWindow((HWND)wParam);
+      return 0;
   }
   return DefWindowProcW(hwnd, uMsg, wParam, lParam);
+}
+
+// Windows CE brings a top-level window that a program activates to the front, whichever thread
+// is in front; desktop Windows keeps the foreground with the thread the user works in. Every
+// activation of a device thread's top-level window is followed by bringing it to the front.
+LRESULT CALLBACK ActivateHook(int nCode, WPARAM wParam, LPARAM lParam) {
+  if (nCode == HCBT_ACTIVATE) {
+    HWND hwnd = (HWND)wParam;
+    HWND hProbe = NULL;
+    {
+      DevLock lk;
+      auto it = Dev().threads.find(GetCurrentThreadId());
+      if (it != Dev().threads.end()) hProbe = it->second.hProbe;
+    }
+    if (hProbe && !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) && GetForegroundWindow() != hwnd)
+      PostMessageW(hProbe, DEV_WM_FOREGROUND, (WPARAM)hwnd, 0);
+  }
+  return CallNextHookEx(NULL, nCode, wParam, lParam);
 }
 
 bool Fail(const std::string& why) {
@@ -150,10 +171,12 @@ void DevJoinThread(DevProcess* p, bool fMain) {
   }();
   (void)s_atom;
   HWND hProbe = CreateWindowExW(0, kProbeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, GetModuleHandleW(NULL), NULL);
+  HHOOK hHook = SetWindowsHookExW(WH_CBT, ActivateHook, NULL, GetCurrentThreadId());
   DevLock lk;
   DevThread& t = Dev().threads[GetCurrentThreadId()];
   t.pProcess = p;
   t.hProbe = hProbe;
+  t.hActivateHook = hHook;
   t.fMain = t.fMain || fMain;
 }
 
@@ -164,6 +187,8 @@ void DevLeaveThread(void) {
     auto it = Dev().threads.find(GetCurrentThreadId());
     if (it == Dev().threads.end()) return;
     hProbe = it->second.hProbe;
+    if (it->second.hActivateHook) UnhookWindowsHookEx(it->second.hActivateHook);
+    it->second.hActivateHook = NULL;
     // The thread stays known (its process) until the device shuts down, so that its windows,
     // destroyed when it ends, are still the device's meanwhile; it is no longer probed.
     it->second.hProbe = NULL;

@@ -35,6 +35,7 @@ struct DevProcess {
 struct DevThread {
   DevProcess* pProcess = nullptr;
   HWND hProbe = nullptr;       // its message-only probe window (NULL until made)
+  HHOOK hActivateHook = nullptr;  // sees its windows activated (see DevJoinThread)
   bool fMain = false;          // the program's main thread (its queue is watched when settling)
 };
 
@@ -88,6 +89,7 @@ void DevUserActive(void);
 // The probe window's messages.
 #define DEV_WM_PROBE (WM_APP + 0x3A0)       // returns nonzero while the thread's queue holds work
 #define DEV_WM_DESTROY (WM_APP + 0x3A1)     // destroys (HWND) wParam on this thread
+#define DEV_WM_FOREGROUND (WM_APP + 0x3A2)  // brings (HWND) wParam to the front when still active
 // The tray window (user.cpp): shown once the first icon is added.
 void DevTrayChanged(void);
 void DevTrayStart(void);

@@ -13,12 +13,17 @@ bool IsDeviceThread(DWORD dwThreadId) {
   return Dev().threads.count(dwThreadId) != 0;
 }
 
-// A top-level window of a device program. Desktop Windows gives every thread with windows a
-// hidden input-method window of class "IME" that the device does not have: it is left out.
+// A top-level window of a device program. Left out are the top-level windows that desktop
+// Windows makes for itself and the device's programs do not show as theirs: the hidden
+// input-method window of every thread with windows ("IME"), and the pop-up parts of controls
+// (a tool tip, "tooltips_class32"; a combo box's drop-down list, "ComboLBox"), which belong to
+// their control.
 bool IsDeviceTopLevel(HWND hwnd) {
   if (!hwnd || !IsDeviceThread(::GetWindowThreadProcessId(hwnd, NULL))) return false;
-  WCHAR szClass[8] = {0};
-  return !(GetClassNameW(hwnd, szClass, 8) == 3 && lstrcmpiW(szClass, L"IME") == 0);
+  WCHAR szClass[32] = {0};
+  GetClassNameW(hwnd, szClass, 32);
+  return lstrcmpiW(szClass, L"IME") != 0 && lstrcmpiW(szClass, L"tooltips_class32") != 0 &&
+         lstrcmpiW(szClass, L"ComboLBox") != 0;
 }
 
 bool IsTopLevel(HWND hwnd) { return hwnd && ::GetAncestor(hwnd, GA_PARENT) == GetDesktopWindow(); }
