@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     if (options.pszOnly && strcmp(options.pszOnly, step.pszBookmark) != 0) continue;
     std::string picture;
     if (!options.pictures.empty()) {
-      char szNumber[8];
+      char szNumber[16];
       snprintf(szNumber, sizeof szNumber, "%02d-", (int)runs.size() + 1);
       picture = options.pictures + "/" + szNumber + PictureName(step.pszBookmark);
       DeviceSetMenuPicture((picture + "-menu.bmp").c_str());
