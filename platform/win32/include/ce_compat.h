@@ -101,6 +101,8 @@ HANDLE DevCreateThread(LPSECURITY_ATTRIBUTES pSa, SIZE_T cbStack, LPTHREAD_START
 // The fixed pauses of the calling program are counted (DeviceProcessPausedMs).
 void DevSleep(DWORD dwMs);
 DWORD DevWaitForSingleObject(HANDLE h, DWORD dwMs);
+// A thread that suspends itself counts as idle while it is suspended (see DeviceSettle).
+DWORD DevSuspendThread(HANDLE hThread);
 
 // Windows: the device's window list (the top-level windows of the device's programs), the owner
 // as the parent of an owned top-level window, the program as the owner of a window,
@@ -109,6 +111,10 @@ HWND DevGetWindow(HWND hwnd, UINT uCmd);
 HWND DevGetParent(HWND hwnd);
 DWORD DevGetWindowThreadProcessId(HWND hwnd, LPDWORD pdwProcessId);
 BOOL DevDestroyWindow(HWND hwnd);
+// Window classes belong to the program that registers them and go when it ends, as on Windows
+// CE; another program of the same module registers its own (here: shares it until both ended).
+ATOM DevRegisterClassW(const WNDCLASSW* pwc);
+BOOL DevUnregisterClassW(LPCWSTR pszClass, HINSTANCE hInstance);
 
 // The user interface the simulated user answers: message boxes, menus, the tray.
 int DevMessageBoxW(HWND hwnd, LPCWSTR pszText, LPCWSTR pszCaption, UINT uType);
@@ -155,10 +161,13 @@ const char* DevHostDataDir(void);
 #define CreateThread DevCreateThread
 #define Sleep DevSleep
 #define WaitForSingleObject DevWaitForSingleObject
+#define SuspendThread DevSuspendThread
 #define GetWindow DevGetWindow
 #define GetParent DevGetParent
 #define GetWindowThreadProcessId DevGetWindowThreadProcessId
 #define DestroyWindow DevDestroyWindow
+#define RegisterClassW DevRegisterClassW
+#define UnregisterClassW DevUnregisterClassW
 #define MessageBoxW DevMessageBoxW
 #define TrackPopupMenuEx DevTrackPopupMenuEx
 #define Shell_NotifyIconW DevShell_NotifyIconW

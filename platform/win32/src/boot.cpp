@@ -254,6 +254,7 @@ bool DeviceBoot(const char* pszHostDir, const DeviceProgram* pPrograms, int cPro
     d.processes.push_back(pHost);
     d.threads[GetCurrentThreadId()].pProcess = pHost;
     d.fBooted = true;
+    ++d.nBoot;
   }
   DevTrayStart();
   return true;
@@ -285,6 +286,8 @@ void DeviceShutdown(void) {
     d.handles.clear();
     d.programs.clear();
     d.pHost = nullptr;
+    // Classes of programs that did not end in time stay registered but held by nobody.
+    for (DevClass& c : d.classes) c.holders.clear();
     // The records of processes whose threads may still run are kept: a late thread reads them.
   }
   CloseRegistry();

@@ -31,17 +31,27 @@ struct DevProcess {
   bool fHost = false;          // the host process (the thread that booted the device)
 };
 
+// A window class registered by device programs: the programs that hold it (see
+// DevRegisterClassW).
+struct DevClass {
+  HINSTANCE hInstance;         // the module it was registered for
+  WStr name;                   // its name, lower case
+  std::vector<DWORD> holders;  // the process identifiers of the programs that registered it
+};
+
 // One thread of a device process.
 struct DevThread {
   DevProcess* pProcess = nullptr;
   HWND hProbe = nullptr;       // its message-only probe window (NULL until made)
   HHOOK hActivateHook = nullptr;  // sees its windows activated (see DevJoinThread)
-  bool fMain = false;          // the program's main thread (its queue is watched when settling)
+  bool fMain = false;          // the program's main thread
+  volatile LONG nWaiting = 0;  // inside Sleep, a wait or suspended by itself: idle for settling
 };
 
 struct DevState {
   CRITICAL_SECTION lock;
   bool fBooted = false;
+  int nBoot = 0;                             // counts the boots (thread records of a boot die with it)
   std::string lastError;
   std::vector<DevProgram> programs;
   std::vector<DevProcess*> processes;        // every process since boot (never freed while booted)
@@ -54,6 +64,7 @@ struct DevState {
   bool fDefinedDrive = false;                // made by DefineDosDeviceW (removed at shutdown)
   HKEY hkRoot = nullptr, hkLocalMachine = nullptr, hkCurrentUser = nullptr, hkClassesRoot = nullptr;
   std::map<WStr, HMODULE> resourceModules;   // by program file name, lower case
+  std::vector<DevClass> classes;             // window classes registered by device programs
 };
 
 DevState& Dev();
@@ -76,8 +87,18 @@ DevProcess* DevProcessByHandle(HANDLE h);
 // Registers the calling thread as a thread of p (and makes its probe window).
 void DevJoinThread(DevProcess* p, bool fMain);
 void DevLeaveThread(void);
+// Marks the calling device thread as waiting (idle) for its life, as the device counts a thread
+// that sleeps, waits for an object or is suspended.
+struct DevWaitMark {
+  DevWaitMark();
+  ~DevWaitMark();
+  DevThread* pThread;
+  int nBoot;
+};
 // A program of the table by name (as CreateProcessW resolves it); false when none.
 bool DevFindProgram(const WStr& name, DevProgram* pProgram);
+// Unregisters the window classes that only the program p holds (it has ended).
+void DevReleaseClasses(DevProcess* p);
 // The resource module of a program (its .dll beside the Windows program), or this program.
 HINSTANCE DevResourceModuleOf(const WStr& path);
 // Settles, bounded: see DeviceSettle.

@@ -24,6 +24,7 @@ DWORD WINAPI ProgramThread(LPVOID pv) {
   args.push_back(0);
   int nCode = p->pfnMain(DevResourceModuleOf(p->path), NULL, args.data(), SW_SHOW);
   DevLeaveThread();
+  DevReleaseClasses(p);
   {
     DevLock lk;
     p->dwExitCode = (DWORD)nCode;
@@ -303,16 +304,42 @@ static DWORD Scaled(DWORD dwMs) {
   return d < 1 ? 1 : (DWORD)d;
 }
 
+DevWaitMark::DevWaitMark() : pThread(nullptr), nBoot(0) {
+  DevLock lk;
+  nBoot = Dev().nBoot;
+  auto it = Dev().threads.find(GetCurrentThreadId());
+  if (it == Dev().threads.end()) return;
+  pThread = &it->second;
+  InterlockedIncrement(&pThread->nWaiting);
+}
+
+DevWaitMark::~DevWaitMark() {
+  DevLock lk;
+  // The thread tables are emptied when the device shuts down: the mark goes with them.
+  if (pThread && Dev().fBooted && Dev().nBoot == nBoot) InterlockedDecrement(&pThread->nWaiting);
+}
+
 void DevSleep(DWORD dwMs) {
   if (dwMs != INFINITE) {
     DevLock lk;
     if (DevProcess* p = CurrentProcess()) p->msPaused += dwMs;
   }
+  DevWaitMark mark;
   ::Sleep(Scaled(dwMs));
 }
 
+DWORD DevSuspendThread(HANDLE hThread) {
+  if (GetThreadId(hThread) != GetCurrentThreadId()) return ::SuspendThread(hThread);
+  DevWaitMark mark;  // suspended until another thread resumes it
+  return ::SuspendThread(hThread);
+}
+
 DWORD DevWaitForSingleObject(HANDLE h, DWORD dwMs) {
-  DWORD r = ::WaitForSingleObject(h, Scaled(dwMs));
+  DWORD r;
+  {
+    DevWaitMark mark;
+    r = ::WaitForSingleObject(h, Scaled(dwMs));
+  }
   if (r == WAIT_TIMEOUT && dwMs != 0 && dwMs != INFINITE) {
     DevLock lk;
     if (DevProcess* p = CurrentProcess()) p->msPaused += dwMs;

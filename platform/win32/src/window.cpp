@@ -112,10 +112,11 @@ bool DeviceGetWindowInfo(HWND hwnd, DeviceWindowInfo* pInfo) {
   return true;
 }
 
-// Settling: the main thread of every running program is asked, through its probe window, whether
-// anything waits in its queue (posted messages, input, painting, sends). The device has settled
-// once two rounds in a row find every queue empty; a thread that does not answer within the
-// bound (it computes, or waits for something else) keeps it from settling.
+// Settling: every thread of the device's programs that is not sleeping, waiting for an object or
+// suspended (DevWaitMark) is asked, through its probe window, whether anything waits in its queue
+// (posted messages, input, painting, sends). The device has settled once two rounds in a row find
+// every queue empty; a thread that does not answer within the bound (it computes) keeps it from
+// settling.
 bool DevSettleFor(DWORD dwMaxRealMs) {
   DWORD dwStart = GetTickCount();
   int nQuiet = 0;
@@ -124,7 +125,7 @@ bool DevSettleFor(DWORD dwMaxRealMs) {
     {
       DevLock lk;
       for (auto& t : Dev().threads)
-        if (t.second.fMain && t.second.hProbe && t.first != GetCurrentThreadId()) probes.push_back(t.second.hProbe);
+        if (t.second.hProbe && !t.second.nWaiting && t.first != GetCurrentThreadId()) probes.push_back(t.second.hProbe);
     }
     bool fBusy = false;
     for (HWND hProbe : probes) {
@@ -145,3 +146,78 @@ bool DevSettleFor(DWORD dwMaxRealMs) {
 }
 
 bool DeviceSettle(DWORD dwMaxRealMs) { return DevSettleFor(dwMaxRealMs); }
+
+// ---- window classes of the device's programs ----
+
+namespace {
+
+DevClass* FindClass(HINSTANCE hInstance, const WStr& name) {
+  for (DevClass& c : Dev().classes)
+    if (c.hInstance == hInstance && c.name == name) return &c;
+  return nullptr;
+}
+
+bool Holds(const DevClass& c, DWORD dwProcessId) {
+  return std::find(c.holders.begin(), c.holders.end(), dwProcessId) != c.holders.end();
+}
+
+}  // namespace
+
+ATOM DevRegisterClassW(const WNDCLASSW* pwc) {
+  if (!pwc || IS_INTRESOURCE(pwc->lpszClassName)) return ::RegisterClassW(pwc);
+  DWORD dwProcessId = DevGetCurrentProcessId();
+  WStr name = DevLower(pwc->lpszClassName);
+  DevLock lk;
+  DevClass* pClass = FindClass(pwc->hInstance, name);
+  if (pClass && !pClass->holders.empty()) {
+    // Registered by a program of the same module that still runs: on the device each process
+    // has a class of its own; here they share it. The same program registering twice fails.
+    WNDCLASSW wc;
+    ATOM atom = (ATOM)GetClassInfoW(pwc->hInstance, pwc->lpszClassName, &wc);
+    if (!atom || Holds(*pClass, dwProcessId)) {
+      SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+      return 0;
+    }
+    pClass->holders.push_back(dwProcessId);
+    return atom;
+  }
+  // A class left from an ended program (its windows outlived it) goes first.
+  if (pClass) ::UnregisterClassW(pwc->lpszClassName, pwc->hInstance);
+  ATOM atom = ::RegisterClassW(pwc);
+  if (!atom) return 0;
+  if (!pClass) {
+    Dev().classes.push_back({pwc->hInstance, name, {}});
+    pClass = &Dev().classes.back();
+  }
+  pClass->holders.push_back(dwProcessId);
+  return atom;
+}
+
+BOOL DevUnregisterClassW(LPCWSTR pszClass, HINSTANCE hInstance) {
+  if (IS_INTRESOURCE(pszClass)) return ::UnregisterClassW(pszClass, hInstance);
+  DWORD dwProcessId = DevGetCurrentProcessId();
+  DevLock lk;
+  DevClass* pClass = FindClass(hInstance, DevLower(pszClass));
+  if (pClass && pClass->holders.size() > 1 && Holds(*pClass, dwProcessId)) {
+    // Another program still uses it: gone for this one only.
+    pClass->holders.erase(std::find(pClass->holders.begin(), pClass->holders.end(), dwProcessId));
+    return TRUE;
+  }
+  if (!::UnregisterClassW(pszClass, hInstance)) return FALSE;
+  if (pClass) pClass->holders.clear();
+  return TRUE;
+}
+
+void DevReleaseClasses(DevProcess* p) {
+  // The program's windows go with it (as when its process ends), then its classes.
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND hwnd, LPARAM) -> BOOL {
+    ::DestroyWindow(hwnd);
+    return TRUE;
+  }, 0);
+  DevLock lk;
+  for (DevClass& c : Dev().classes) {
+    if (!Holds(c, p->dwId)) continue;
+    c.holders.erase(std::find(c.holders.begin(), c.holders.end(), p->dwId));
+    if (c.holders.empty()) ::UnregisterClassW(c.name.c_str(), c.hInstance);
+  }
+}
