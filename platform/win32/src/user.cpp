@@ -20,6 +20,14 @@ std::vector<DeviceMenuRecord> g_menus;
 std::vector<DeviceMessageBoxRecord> g_boxes;
 std::string g_menuPicture;  // where to save a picture of the next menu ("" none)
 
+// A message box being shown: its thread, caption and text (its window is found by them).
+struct OpenBox {
+  DWORD dwThreadId;
+  WStr caption;
+  WStr text;
+};
+std::vector<OpenBox> g_openBoxes;  // oldest first
+
 struct TrayIcon {
   HWND hWnd;
   UINT uID;
@@ -372,6 +380,7 @@ int DevMessageBoxW(HWND hwnd, LPCWSTR pszText, LPCWSTR pszCaption, UINT uType) {
   rec.caption = pszCaption ? pszCaption : L"Error";
   rec.uType = uType;
   rec.nAnswer = 0;
+  rec.hwndBox = NULL;
   int nQueued = 0;
   bool fAnswer = false;
   {
@@ -397,8 +406,19 @@ int DevMessageBoxW(HWND hwnd, LPCWSTR pszText, LPCWSTR pszCaption, UINT uType) {
       PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(hBox, id));
     });
   }
+  {
+    DevLock lk;
+    g_openBoxes.push_back({GetCurrentThreadId(), rec.caption, rec.text});
+  }
   rec.nAnswer = ::MessageBoxW(hwnd, pszText, pszCaption, uType);
   DevLock lk;
+  for (auto it = g_openBoxes.end(); it != g_openBoxes.begin();) {
+    --it;
+    if (it->dwThreadId == GetCurrentThreadId()) {
+      g_openBoxes.erase(it);
+      break;
+    }
+  }
   g_boxes.push_back(rec);
   return rec.nAnswer;
 }
@@ -412,6 +432,7 @@ BOOL DevTrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTP
   rec.items = ReadMenu(hMenu);
   rec.nCommand = 0;
   rec.fRefused = false;
+  rec.hwndMenu = NULL;
   bool fDrive = false;
   std::vector<WStr> path;
   std::string picture;
@@ -465,6 +486,37 @@ void DeviceQueueMessageBoxAnswer(int nAnswer) {
   DevUserActive();
   DevLock lk;
   g_boxAnswers.push_back(nAnswer);
+}
+
+HWND DeviceFindMessageBox(LPCWSTR pszText) {
+  std::vector<OpenBox> boxes;
+  {
+    DevLock lk;
+    boxes = g_openBoxes;
+  }
+  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+    if (pszText && *pszText && it->text.find(pszText) == WStr::npos) continue;
+    if (HWND hBox = FindThreadWindow(it->dwThreadId, L"#32770", &it->caption)) return hBox;
+  }
+  return NULL;
+}
+
+HWND DeviceWaitMessageBox(LPCWSTR pszText, DWORD dwMaxRealMs) {
+  HWND hBox = NULL;
+  PollFor([&] { return (hBox = DeviceFindMessageBox(pszText)) != NULL; }, dwMaxRealMs);
+  if (hBox) Settle();
+  return hBox;
+}
+
+bool DeviceAnswerMessageBox(HWND hBox, LPCWSTR pszButton) {
+  if (!hBox || !IsWindow(hBox) || !pszButton) return false;
+  HWND hButton = NULL;
+  for (HWND h = ::GetWindow(hBox, GW_CHILD); h && !hButton; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (DevIEqual(ClassOf(h), L"button") && ItemMatches(TextOf(h), pszButton)) hButton = h;
+  if (!hButton) return false;
+  PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hButton), BN_CLICKED), (LPARAM)hButton);
+  Settle();
+  return true;
 }
 
 std::vector<DeviceMessageBoxRecord> DeviceMessageBoxes() {
