@@ -111,6 +111,9 @@ HWND DevGetWindow(HWND hwnd, UINT uCmd);
 HWND DevGetParent(HWND hwnd);
 DWORD DevGetWindowThreadProcessId(HWND hwnd, LPDWORD pdwProcessId);
 BOOL DevDestroyWindow(HWND hwnd);
+// Sends without waiting, also a message whose parameters point into the sender's memory to a
+// window of another thread (the device's programs share one address space), in order.
+BOOL DevSendNotifyMessageW(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // Window classes belong to the program that registers them and go when it ends, as on Windows
 // CE; another program of the same module registers its own (here: shares it until both ended).
 ATOM DevRegisterClassW(const WNDCLASSW* pwc);
@@ -166,6 +169,7 @@ const char* DevHostDataDir(void);
 #define GetParent DevGetParent
 #define GetWindowThreadProcessId DevGetWindowThreadProcessId
 #define DestroyWindow DevDestroyWindow
+#define SendNotifyMessageW DevSendNotifyMessageW
 #define RegisterClassW DevRegisterClassW
 #define UnregisterClassW DevUnregisterClassW
 #define MessageBoxW DevMessageBoxW

@@ -101,6 +101,8 @@ bool DevFindProgram(const WStr& name, DevProgram* pProgram);
 void DevReleaseClasses(DevProcess* p);
 // The resource module of a program (its .dll beside the Windows program), or this program.
 HINSTANCE DevResourceModuleOf(const WStr& path);
+// Notifications the courier has still to deliver (see DevSendNotifyMessageW).
+bool DevCourierBusy(void);
 // Settles, bounded: see DeviceSettle.
 bool DevSettleFor(DWORD dwMaxRealMs);
 // Whether the simulated user drives the device (then menus and message boxes that nobody

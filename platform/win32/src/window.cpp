@@ -127,7 +127,7 @@ bool DevSettleFor(DWORD dwMaxRealMs) {
       for (auto& t : Dev().threads)
         if (t.second.hProbe && !t.second.nWaiting && t.first != GetCurrentThreadId()) probes.push_back(t.second.hProbe);
     }
-    bool fBusy = false;
+    bool fBusy = DevCourierBusy();
     for (HWND hProbe : probes) {
       DWORD dwSpent = GetTickCount() - dwStart;
       if (dwSpent >= dwMaxRealMs) return false;

@@ -1,0 +1,78 @@
+// SendNotifyMessageW of the device's programs. On the device all programs share one address
+// space, so a program may send another program's window, without waiting, a message whose
+// parameters point into its own memory (the agent's scripts send EM_GETSEL with the addresses of
+// two of their variables, then pause while the program answers). Windows refuses such a message
+// between threads (ERROR_MESSAGE_SYNC_ONLY), as it cannot know that the memory stays valid. Here
+// the programs are threads of one process: a courier thread delivers those messages with
+// SendMessageW, in the order they were sent, and the sender goes on at once, as on the device.
+// While the courier holds messages, later notifications take the same way so the order stays.
+#include "internal.h"
+
+#include <deque>
+
+namespace {
+
+struct Notification {
+  HWND hwnd;
+  UINT uMsg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+CRITICAL_SECTION g_lock;
+INIT_ONCE g_once = INIT_ONCE_STATIC_INIT;
+HANDLE g_hWake = NULL;
+std::deque<Notification> g_queue;
+LONG g_nPending = 0;  // queued, or being delivered
+
+DWORD WINAPI Courier(LPVOID) {
+  for (;;) {
+    WaitForSingleObject(g_hWake, INFINITE);
+    for (;;) {
+      Notification n;
+      EnterCriticalSection(&g_lock);
+      if (g_queue.empty()) {
+        LeaveCriticalSection(&g_lock);
+        break;
+      }
+      n = g_queue.front();
+      g_queue.pop_front();
+      LeaveCriticalSection(&g_lock);
+      ::SendMessageW(n.hwnd, n.uMsg, n.wParam, n.lParam);
+      InterlockedDecrement(&g_nPending);
+    }
+  }
+  return 0;
+}
+
+BOOL CALLBACK Start(PINIT_ONCE, PVOID, PVOID*) {
+  InitializeCriticalSection(&g_lock);
+  g_hWake = CreateEventW(NULL, FALSE, FALSE, NULL);
+  HANDLE h = ::CreateThread(NULL, 0, Courier, NULL, 0, NULL);
+  if (h) ::CloseHandle(h);
+  return g_hWake && h;
+}
+
+bool Ready() { return InitOnceExecuteOnce(&g_once, Start, NULL, NULL) != FALSE; }
+
+void Hand(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  EnterCriticalSection(&g_lock);
+  InterlockedIncrement(&g_nPending);
+  g_queue.push_back({hwnd, uMsg, wParam, lParam});
+  LeaveCriticalSection(&g_lock);
+  SetEvent(g_hWake);
+}
+
+}  // namespace
+
+bool DevCourierBusy(void) { return InterlockedCompareExchange(&g_nPending, 0, 0) != 0; }
+
+BOOL DevSendNotifyMessageW(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  // A window of the calling thread: an ordinary send, done on return.
+  if (!IsWindow(hwnd) || ::GetWindowThreadProcessId(hwnd, NULL) == GetCurrentThreadId() || !Ready())
+    return ::SendNotifyMessageW(hwnd, uMsg, wParam, lParam);
+  if (!DevCourierBusy() && ::SendNotifyMessageW(hwnd, uMsg, wParam, lParam)) return TRUE;
+  if (!IsWindow(hwnd)) return FALSE;
+  Hand(hwnd, uMsg, wParam, lParam);
+  return TRUE;
+}
