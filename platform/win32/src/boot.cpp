@@ -11,6 +11,9 @@
 
 namespace {
 
+// Activations of the device threads' top-level windows so far (see ActivateHook).
+volatile LONG g_nActivations = 0;
+
 const WCHAR kRegistryKey[] = L"Software\\Ostrel Device";
 const WCHAR kMarker[] = L"ostrel-device-root.marker";
 const WCHAR kProbeClass[] = L"OstrelDeviceProbe";
@@ -22,7 +25,10 @@ LRESULT CALLBACK ProbeWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam
     case DEV_WM_DESTROY:
       return DestroyWindow((HWND)wParam);
     case DEV_WM_FOREGROUND:
-      if (GetActiveWindow() == (HWND)wParam && IsWindowVisible((HWND)wParam)) SetForegroundWindow((HWND)wParam);
+      // Only the latest activation of the device counts: one that came later (in another thread)
+      // has the front, and this thread's window stays its active window behind it.
+      if ((LONG)lParam == g_nActivations && GetActiveWindow() == (HWND)wParam && IsWindowVisible((HWND)wParam))
+        SetForegroundWindow((HWND)wParam);
       return 0;
   }
   return DefWindowProcW(hwnd, uMsg, wParam, lParam);
@@ -40,8 +46,10 @@ LRESULT CALLBACK ActivateHook(int nCode, WPARAM wParam, LPARAM lParam) {
       auto it = Dev().threads.find(GetCurrentThreadId());
       if (it != Dev().threads.end()) hProbe = it->second.hProbe;
     }
-    if (hProbe && !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) && GetForegroundWindow() != hwnd)
-      PostMessageW(hProbe, DEV_WM_FOREGROUND, (WPARAM)hwnd, 0);
+    if (hProbe && !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) {
+      LONG n = InterlockedIncrement(&g_nActivations);
+      if (GetForegroundWindow() != hwnd) PostMessageW(hProbe, DEV_WM_FOREGROUND, (WPARAM)hwnd, (LPARAM)n);
+    }
   }
   return CallNextHookEx(NULL, nCode, wParam, lParam);
 }

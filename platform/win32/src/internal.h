@@ -103,6 +103,8 @@ void DevReleaseClasses(DevProcess* p);
 HINSTANCE DevResourceModuleOf(const WStr& path);
 // Notifications the courier has still to deliver (see DevSendNotifyMessageW).
 bool DevCourierBusy(void);
+// Waits (at most dwMaxRealMs) until the courier has delivered the calling thread's notifications.
+void DevCourierDrain(DWORD dwMaxRealMs);
 // Settles, bounded: see DeviceSettle.
 bool DevSettleFor(DWORD dwMaxRealMs);
 // Whether the simulated user drives the device (then menus and message boxes that nobody

@@ -5,10 +5,13 @@
 // between threads (ERROR_MESSAGE_SYNC_ONLY), as it cannot know that the memory stays valid. Here
 // the programs are threads of one process: a courier thread delivers those messages with
 // SendMessageW, in the order they were sent, and the sender goes on at once, as on the device.
-// While the courier holds messages, later notifications take the same way so the order stays.
+// Every notification to another thread takes that way, so their order stays. A sender that
+// pauses (Sleep) first lets the courier deliver what it sent: on the device the pause gives the
+// receiving programs their turn, and the scripts read the answers after it.
 #include "internal.h"
 
 #include <deque>
+#include <map>
 
 namespace {
 
@@ -17,6 +20,7 @@ struct Notification {
   UINT uMsg;
   WPARAM wParam;
   LPARAM lParam;
+  DWORD dwSender;  // the sending thread
 };
 
 CRITICAL_SECTION g_lock;
@@ -24,6 +28,7 @@ INIT_ONCE g_once = INIT_ONCE_STATIC_INIT;
 HANDLE g_hWake = NULL;
 std::deque<Notification> g_queue;
 LONG g_nPending = 0;  // queued, or being delivered
+std::map<DWORD, LONG> g_bySender;  // the same, by sending thread
 
 DWORD WINAPI Courier(LPVOID) {
   for (;;) {
@@ -39,6 +44,9 @@ DWORD WINAPI Courier(LPVOID) {
       g_queue.pop_front();
       LeaveCriticalSection(&g_lock);
       ::SendMessageW(n.hwnd, n.uMsg, n.wParam, n.lParam);
+      EnterCriticalSection(&g_lock);
+      if (--g_bySender[n.dwSender] == 0) g_bySender.erase(n.dwSender);
+      LeaveCriticalSection(&g_lock);
       InterlockedDecrement(&g_nPending);
     }
   }
@@ -58,7 +66,8 @@ bool Ready() { return InitOnceExecuteOnce(&g_once, Start, NULL, NULL) != FALSE; 
 void Hand(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   EnterCriticalSection(&g_lock);
   InterlockedIncrement(&g_nPending);
-  g_queue.push_back({hwnd, uMsg, wParam, lParam});
+  ++g_bySender[GetCurrentThreadId()];
+  g_queue.push_back({hwnd, uMsg, wParam, lParam, GetCurrentThreadId()});
   LeaveCriticalSection(&g_lock);
   SetEvent(g_hWake);
 }
@@ -71,8 +80,18 @@ BOOL DevSendNotifyMessageW(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   // A window of the calling thread: an ordinary send, done on return.
   if (!IsWindow(hwnd) || ::GetWindowThreadProcessId(hwnd, NULL) == GetCurrentThreadId() || !Ready())
     return ::SendNotifyMessageW(hwnd, uMsg, wParam, lParam);
-  if (!DevCourierBusy() && ::SendNotifyMessageW(hwnd, uMsg, wParam, lParam)) return TRUE;
-  if (!IsWindow(hwnd)) return FALSE;
   Hand(hwnd, uMsg, wParam, lParam);
   return TRUE;
+}
+
+void DevCourierDrain(DWORD dwMaxRealMs) {
+  if (!DevCourierBusy()) return;
+  DWORD dwStart = GetTickCount();
+  for (;;) {
+    EnterCriticalSection(&g_lock);
+    bool fMine = g_bySender.count(GetCurrentThreadId()) != 0;
+    LeaveCriticalSection(&g_lock);
+    if (!fMine || GetTickCount() - dwStart >= dwMaxRealMs) return;
+    ::Sleep(1);
+  }
 }

@@ -324,6 +324,7 @@ void DevSleep(DWORD dwMs) {
     DevLock lk;
     if (DevProcess* p = CurrentProcess()) p->msPaused += dwMs;
   }
+  DevCourierDrain(5000);
   DevWaitMark mark;
   ::Sleep(Scaled(dwMs));
 }

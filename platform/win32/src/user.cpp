@@ -201,12 +201,15 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, bool
     }
     // Down until the item is highlighted (at most twice round the menu); where the keys do not
     // reach the menu, the stylus: a real click on the item.
-    bool fThere = PollFor([&] {
-      if (HilitedItem(hLevel) == iTarget) return true;
+    // One key at a time: the next only once the menu has moved its highlight (keys sent ahead of
+    // a slow menu would carry it past the item).
+    bool fThere = HilitedItem(hLevel) == iTarget;
+    for (size_t nKeys = 0; !fThere && nKeys < 2 * items.size() + 2; ++nKeys) {
+      int iBefore = HilitedItem(hLevel);
       PostKey(hwndMenu, VK_DOWN);
-      Wait(20);
-      return HilitedItem(hLevel) == iTarget;
-    }, 2000);
+      PollFor([&] { return HilitedItem(hLevel) != iBefore; }, 1000);
+      fThere = HilitedItem(hLevel) == iTarget;
+    }
     if (!fThere) {
       RECT rc;
       if (GetMenuItemRect(NULL, hLevel, (UINT)iTarget, &rc)) {
@@ -406,11 +409,15 @@ int DevMessageBoxW(HWND hwnd, LPCWSTR pszText, LPCWSTR pszCaption, UINT uType) {
       PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(hBox, id));
     });
   }
+  // Recorded when it shows (its answer 0 while it is open), answered when it ends.
+  size_t iRecord;
   {
     DevLock lk;
     g_openBoxes.push_back({GetCurrentThreadId(), rec.caption, rec.text});
+    iRecord = g_boxes.size();
+    g_boxes.push_back(rec);
   }
-  rec.nAnswer = ::MessageBoxW(hwnd, pszText, pszCaption, uType);
+  int nAnswer = ::MessageBoxW(hwnd, pszText, pszCaption, uType);
   DevLock lk;
   for (auto it = g_openBoxes.end(); it != g_openBoxes.begin();) {
     --it;
@@ -419,8 +426,9 @@ int DevMessageBoxW(HWND hwnd, LPCWSTR pszText, LPCWSTR pszCaption, UINT uType) {
       break;
     }
   }
-  g_boxes.push_back(rec);
-  return rec.nAnswer;
+  // (The records may have been cleared meanwhile.)
+  if (iRecord < g_boxes.size() && g_boxes[iRecord].text == rec.text) g_boxes[iRecord].nAnswer = nAnswer;
+  return nAnswer;
 }
 
 BOOL DevTrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS pParams) {
