@@ -5,9 +5,10 @@
 // between threads (ERROR_MESSAGE_SYNC_ONLY), as it cannot know that the memory stays valid. Here
 // the programs are threads of one process: a courier thread delivers those messages with
 // SendMessageW, in the order they were sent, and the sender goes on at once, as on the device.
-// Every notification to another thread takes that way, so their order stays. A sender that
-// pauses (Sleep) first lets the courier deliver what it sent: on the device the pause gives the
-// receiving programs their turn, and the scripts read the answers after it.
+// While the courier holds messages, later notifications take the same way so the order stays.
+// A sender that pauses (Sleep) first lets the courier deliver what it handed it (bounded): on the
+// device the pause gives the receiving program its turn, and the scripts read the answers after
+// it. A receiver that does not answer within a bound does not hold up the rest.
 #include "internal.h"
 
 #include <deque>
@@ -43,7 +44,8 @@ DWORD WINAPI Courier(LPVOID) {
       n = g_queue.front();
       g_queue.pop_front();
       LeaveCriticalSection(&g_lock);
-      ::SendMessageW(n.hwnd, n.uMsg, n.wParam, n.lParam);
+      DWORD_PTR dwResult;
+      ::SendMessageTimeoutW(n.hwnd, n.uMsg, n.wParam, n.lParam, SMTO_NORMAL, 5000, &dwResult);
       EnterCriticalSection(&g_lock);
       if (--g_bySender[n.dwSender] == 0) g_bySender.erase(n.dwSender);
       LeaveCriticalSection(&g_lock);
@@ -80,6 +82,8 @@ BOOL DevSendNotifyMessageW(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   // A window of the calling thread: an ordinary send, done on return.
   if (!IsWindow(hwnd) || ::GetWindowThreadProcessId(hwnd, NULL) == GetCurrentThreadId() || !Ready())
     return ::SendNotifyMessageW(hwnd, uMsg, wParam, lParam);
+  if (!DevCourierBusy() && ::SendNotifyMessageW(hwnd, uMsg, wParam, lParam)) return TRUE;
+  if (!IsWindow(hwnd)) return FALSE;
   Hand(hwnd, uMsg, wParam, lParam);
   return TRUE;
 }

@@ -324,7 +324,7 @@ void DevSleep(DWORD dwMs) {
     DevLock lk;
     if (DevProcess* p = CurrentProcess()) p->msPaused += dwMs;
   }
-  DevCourierDrain(5000);
+  DevCourierDrain(2000);
   DevWaitMark mark;
   ::Sleep(Scaled(dwMs));
 }
