@@ -34,9 +34,25 @@ HWND SkipForeign(HWND hwnd, UINT uCmd) {
   return hwnd;
 }
 
+// The parts of a desktop control that are windows of their own where the device's control draws
+// them itself: a list view's column header ("SysHeader32" child of "SysListView32"). They are not
+// in the device's window tree (the agent takes an unknown child for an unknown window).
+bool IsControlPart(HWND hwnd) {
+  WCHAR szClass[32] = {0}, szParent[32] = {0};
+  GetClassNameW(hwnd, szClass, 32);
+  if (lstrcmpiW(szClass, L"SysHeader32") != 0) return false;
+  GetClassNameW(::GetParent(hwnd), szParent, 32);
+  return lstrcmpiW(szParent, L"SysListView32") == 0;
+}
+
+HWND SkipParts(HWND hwnd, UINT uCmd) {
+  while (hwnd && IsControlPart(hwnd)) hwnd = ::GetWindow(hwnd, uCmd);
+  return hwnd;
+}
+
 void AddWithChildren(HWND hwnd, std::vector<HWND>* pList) {
   pList->push_back(hwnd);
-  for (HWND h = ::GetWindow(hwnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) AddWithChildren(h, pList);
+  for (HWND h = DevGetWindow(hwnd, GW_CHILD); h; h = DevGetWindow(h, GW_HWNDNEXT)) AddWithChildren(h, pList);
 }
 
 }  // namespace
@@ -45,7 +61,16 @@ HWND DevGetWindow(HWND hwnd, UINT uCmd) {
   HWND hwndDesktop = GetDesktopWindow();
   if ((!hwnd || hwnd == hwndDesktop) && uCmd == GW_CHILD)
     return SkipForeign(::GetWindow(hwndDesktop, GW_CHILD), GW_HWNDNEXT);
-  if (!IsTopLevel(hwnd)) return ::GetWindow(hwnd, uCmd);
+  if (!IsTopLevel(hwnd) || uCmd == GW_CHILD) {
+    switch (uCmd) {
+      case GW_CHILD: return SkipParts(::GetWindow(hwnd, GW_CHILD), GW_HWNDNEXT);
+      case GW_HWNDNEXT: return SkipParts(::GetWindow(hwnd, GW_HWNDNEXT), GW_HWNDNEXT);
+      case GW_HWNDPREV: return SkipParts(::GetWindow(hwnd, GW_HWNDPREV), GW_HWNDPREV);
+      case GW_HWNDFIRST: return SkipParts(::GetWindow(hwnd, GW_HWNDFIRST), GW_HWNDNEXT);
+      case GW_HWNDLAST: return SkipParts(::GetWindow(hwnd, GW_HWNDLAST), GW_HWNDPREV);
+    }
+    return ::GetWindow(hwnd, uCmd);
+  }
   switch (uCmd) {
     case GW_HWNDNEXT: return SkipForeign(::GetWindow(hwnd, GW_HWNDNEXT), GW_HWNDNEXT);
     case GW_HWNDPREV: return SkipForeign(::GetWindow(hwnd, GW_HWNDPREV), GW_HWNDPREV);
