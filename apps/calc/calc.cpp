@@ -30,7 +30,7 @@ std::string CalcFormat(double d) {
 }
 
 void CalcShow(HWND hwnd, const std::string& text) {
-  std::u16string w(text.begin(), text.end());
+  std::basic_string<WCHAR> w(text.begin(), text.end());
   SetDlgItemTextW(hwnd, CALC_IDC_DISPLAY, w.c_str());
 }
 

@@ -158,11 +158,45 @@ void BoxOnStylusUp(HWND hwnd, BoxState* s) {
   BoxNotifyParent(hwnd);
 }
 
+// Paints every box: its frame, its text, and a selected box filled in the highlight colour.
+void BoxOnPaint(HWND hwnd, const BoxState* s) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  if (!hdc) return;
+  RECT rcClient;
+  GetClientRect(hwnd, &rcClient);
+  FillRect(hdc, &rcClient, GetSysColorBrush(COLOR_WINDOW));
+  SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(hdc, TRANSPARENT);
+  for (int i = 0; i < BoxCount(s); i++) {
+    RECT rc;
+    if (!BoxRect(hwnd, s, i, &rc)) continue;
+    FillRect(hdc, &rc, GetSysColorBrush(s->afSelected[i] ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    FrameRect(hdc, &rc, GetSysColorBrush(COLOR_BTNSHADOW));
+    SetTextColor(hdc, GetSysColor(s->afSelected[i] ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT rcText = {rc.left + 2, rc.top, rc.right - 2, rc.bottom};
+    DrawTextW(hdc, s->aszText[i], -1, &rcText, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  EndPaint(hwnd, &ps);
+}
+
+// The messages after which the boxes look different.
+BOOL BoxChangesLook(UINT uMsg) {
+  switch (uMsg) {
+    case BSM_SELECTFIRST: case BSM_SETSELECT: case BSM_RESETCONTENT: case BSM_SETGRID: case BSM_SETBOXTEXT:
+    case WM_LBUTTONDOWN: case BSM_BOXSELECTDOWN: case WM_MOUSEMOVE: case WM_LBUTTONUP:
+      return TRUE;
+  }
+  return FALSE;
+}
+
 LRESULT CALLBACK BoxWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_CREATE) return BoxOnCreate(hwnd);
   BoxState* s = BoxGetState(hwnd);
   if (!s) return DefWindowProcW(hwnd, uMsg, wParam, lParam);
+  if (BoxChangesLook(uMsg)) InvalidateRect(hwnd, NULL, FALSE);  // painted once the change is made
   switch (uMsg) {
+    case WM_PAINT: BoxOnPaint(hwnd, s); return 0;
     case BSM_GETCOUNT: return BoxCount(s);
     case BSM_GETSELECTION: return BoxGetSelection(s, wParam, (DWORD*)lParam);
     case BSM_SELECTFIRST: return BoxSelectFirst(s, wParam, lParam);

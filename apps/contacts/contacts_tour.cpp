@@ -13,13 +13,13 @@ const WCHAR kCardContact[] = TEXT("Carla Mendes");  // the card the first step o
 const WCHAR kOtherContact[] = TEXT("Ann Lee");      // selected when the user goes elsewhere
 const WCHAR kNewFirstName[] = TEXT("Gina");          // typed into the new card
 
-std::string ContactsTourNarrow(const std::u16string& s) {
+std::string ContactsTourNarrow(const std::basic_string<WCHAR>& s) {
   std::string out;
-  for (char16_t c : s) out += c < 0x80 ? (char)c : '?';
+  for (WCHAR c : s) out += c < 0x80 ? (char)c : '?';
   return out;
 }
 
-std::u16string ContactsTourWindowText(HWND hwnd) {
+std::basic_string<WCHAR> ContactsTourWindowText(HWND hwnd) {
   WCHAR sz[256];
   sz[0] = 0;
   if (hwnd) GetWindowTextW(hwnd, sz, 256);
@@ -59,7 +59,7 @@ int ContactsTourFindItem(HWND hwndList, LPCWSTR pszName) {
     item.cchTextMax = 256;
     sz[0] = 0;
     SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&item);
-    if (std::u16string(sz) == pszName) return i;
+    if (std::basic_string<WCHAR>(sz) == pszName) return i;
   }
   return -1;
 }

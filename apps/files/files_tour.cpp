@@ -25,7 +25,7 @@ HWND FilesTourWindow(void) {
   return WorldFindWindow(FILES_CLASS);
 }
 
-std::u16string FilesTourTreeText(HWND hwndTree, HTREEITEM hItem) {
+std::basic_string<WCHAR> FilesTourTreeText(HWND hwndTree, HTREEITEM hItem) {
   WCHAR sz[MAX_PATH] = TEXT("");
   TVITEMW item;
   memset(&item, 0, sizeof(item));
@@ -47,9 +47,9 @@ bool FilesTourTreeItemShown(HWND hwndTree, HTREEITEM hItem) {
 
 // Taps the folders of a path one after another, from the top item's children down, each as the
 // tree shows it after the tap before (a folder that is not shown cannot be tapped).
-bool FilesTourTapFolders(HWND hwndTree, const std::vector<std::u16string>& names, std::string* pError) {
+bool FilesTourTapFolders(HWND hwndTree, const std::vector<std::basic_string<WCHAR>>& names, std::string* pError) {
   HTREEITEM hParent = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
-  for (const std::u16string& name : names) {
+  for (const std::basic_string<WCHAR>& name : names) {
     HTREEITEM h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)hParent);
     while (h && FilesTourTreeText(hwndTree, h) != name)
       h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)h);
@@ -85,7 +85,7 @@ bool FilesTourTapFile(HWND hwndList, LPCWSTR pszName, std::string* pError) {
 }
 
 // Starts the explorer (or brings it to the front), then opens the folder and taps the file.
-bool FilesTourGoTo(const std::vector<std::u16string>& folders, LPCWSTR pszFile, std::string* pError) {
+bool FilesTourGoTo(const std::vector<std::basic_string<WCHAR>>& folders, LPCWSTR pszFile, std::string* pError) {
   HWND hwnd = WorldFindWindow(FILES_CLASS);
   if (hwnd) DeviceBringToFront(hwnd);
   else hwnd = WorldStartProgram(FILES_PATH, NULL, FILES_CLASS);
@@ -122,9 +122,9 @@ TourFields FilesTourRead(void) {
   fields.push_back({"window title", FilesTourNarrow(szTitle)});
   HWND hwndTree = hwnd ? GetDlgItem(hwnd, FILES_IDC_TREE) : NULL;
   HTREEITEM hSel = hwndTree ? (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_CARET, 0) : NULL;
-  std::u16string path;
+  std::basic_string<WCHAR> path;
   for (HTREEITEM h = hSel; h; h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_PARENT, (LPARAM)h))
-    path = FilesTourTreeText(hwndTree, h) + (path.empty() ? u"" : u" > " + path);
+    path = FilesTourTreeText(hwndTree, h) + (path.empty() ? TEXT("") : TEXT(" > ") + path);
   fields.push_back({"selected folder", FilesTourNarrow(path.c_str())});
   fields.push_back({"folder shown", hSel && FilesTourTreeItemShown(hwndTree, hSel) ? "yes" : "no"});
   HWND hwndList = hwnd ? GetDlgItem(hwnd, FILES_IDC_LIST) : NULL;
@@ -137,11 +137,11 @@ TourFields FilesTourRead(void) {
 }
 
 bool FilesTourGoToTravel(std::string* pError) {
-  return FilesTourGoTo({u"My Documents", u"Travel"}, TEXT("Tallinn.txt"), pError);
+  return FilesTourGoTo({TEXT("My Documents"), TEXT("Travel")}, TEXT("Tallinn.txt"), pError);
 }
 
 bool FilesTourElsewhere(std::string* pError) {
-  return FilesTourGoTo({u"My Documents", u"Work"}, TEXT("Project plan.txt"), pError);
+  return FilesTourGoTo({TEXT("My Documents"), TEXT("Work")}, TEXT("Project plan.txt"), pError);
 }
 
 bool FilesTourClose(std::string* pError) {
@@ -175,7 +175,7 @@ TourFields FilesTourReadProperties(void) {
 }
 
 bool FilesTourGoToProperties(std::string* pError) {
-  if (!FilesTourGoTo({u"My Documents", u"Photos", u"Holiday 2026"}, TEXT("Sunset.jpg"), pError)) return false;
+  if (!FilesTourGoTo({TEXT("My Documents"), TEXT("Photos"), TEXT("Holiday 2026")}, TEXT("Sunset.jpg"), pError)) return false;
   HWND hwnd = WorldFindWindow(FILES_CLASS);
   if (!DeviceTapButton(GetDlgItem(hwnd, FILES_IDC_PROPERTIES)) || !WorldWaitFor([] { return FilesTourDialog() != NULL; })) {
     *pError = "the properties dialog did not open";

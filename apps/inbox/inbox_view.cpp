@@ -371,6 +371,35 @@ static LRESULT OnQuery(InboxViewState* s, UINT uMsg, WPARAM wParam, LPARAM lPara
   return 0;
 }
 
+// Paints the lines from the first one shown: text in the window colours, a line that is a link
+// in blue.
+static void OnPaint(HWND hwnd, const InboxViewState* s) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  if (!hdc) return;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  FillRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOW));
+  SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(hdc, TRANSPARENT);
+  for (int i = s->nTop, y = 0; i < s->cLines && y < rc.bottom; i++, y += INBOX_VIEW_LINE_HEIGHT) {
+    RECT rcLine = {rc.left + 4, y, rc.right - 2, y + INBOX_VIEW_LINE_HEIGHT};
+    SetTextColor(hdc, s->aszLinks[i][0] ? RGB(0, 0, 192) : GetSysColor(COLOR_WINDOWTEXT));
+    DrawTextW(hdc, s->aszLines[i], -1, &rcLine, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  EndPaint(hwnd, &ps);
+}
+
+// The messages after which the view looks different.
+static BOOL ChangesLook(UINT uMsg) {
+  switch (uMsg) {
+    case IHV_CLEAR: case IHV_ADDTEXT: case IHV_ENDOFSOURCE: case IHV_GOTOANCHOR:
+    case WM_VSCROLL: case WM_KEYDOWN: case WM_LBUTTONDOWN: case WM_SIZE:
+      return TRUE;
+  }
+  return FALSE;
+}
+
 static LRESULT CALLBACK InboxViewWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   InboxViewState* s = State(hwnd);
   switch (uMsg) {
@@ -385,7 +414,11 @@ static LRESULT CALLBACK InboxViewWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LP
       break;
   }
   if (!s) return DefWindowProcW(hwnd, uMsg, wParam, lParam);
+  if (ChangesLook(uMsg)) InvalidateRect(hwnd, NULL, FALSE);  // painted once the change is made
   switch (uMsg) {
+    case WM_PAINT:
+      OnPaint(hwnd, s);
+      return 0;
     case IHV_CLEAR:
       return OnClear(s, (LPCWSTR)lParam);
     case IHV_ADDTEXT:

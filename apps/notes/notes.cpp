@@ -19,7 +19,7 @@ struct NotesState {
   HWND hwndList = NULL;                // the document list
   HWND hwndToolbar = NULL;
   WCHAR szPath[MAX_PATH] = {0};        // the open document; empty while the list shows
-  std::vector<std::u16string> paths;   // the documents of the list, by item index
+  std::vector<std::basic_string<WCHAR>> paths;   // the documents of the list, by item index
 };
 
 NotesState g_notes;
@@ -33,14 +33,14 @@ const int kNotesToolbarHeight = 26;  // the toolbar; the document and the list f
 BOOL NotesHasDocument(void) { return g_notes.szPath[0] != 0; }
 
 void NotesSetTitle(void) {
-  std::u16string title = NOTES_TITLE;
+  std::basic_string<WCHAR> title = NOTES_TITLE;
   if (NotesHasDocument()) title = NOTES_TITLE_PREFIX + NotesNameOfPath(g_notes.szPath);
   SetWindowTextW(g_notes.hwndMain, title.c_str());
 }
 
-std::u16string NotesEditText(void) {
+std::basic_string<WCHAR> NotesEditText(void) {
   int cch = GetWindowTextLengthW(g_notes.hwndEdit);
-  std::u16string text((size_t)cch + 1, u'\0');
+  std::basic_string<WCHAR> text((size_t)cch + 1, TEXT('\0'));
   cch = GetWindowTextW(g_notes.hwndEdit, &text[0], cch + 1);
   text.resize(cch > 0 ? (size_t)cch : 0);
   return text;
@@ -72,9 +72,9 @@ BOOL NotesOpen(LPCWSTR pszPath) {
     NotesShowView(TRUE);
     return TRUE;
   }
-  std::u16string text;
+  std::basic_string<WCHAR> text;
   if (wcslen(pszPath) >= MAX_PATH || !NotesReadDocument(pszPath, &text)) {
-    std::u16string message = u"Cannot open " + std::u16string(pszPath) + u".";
+    std::basic_string<WCHAR> message = TEXT("Cannot open ") + std::basic_string<WCHAR>(pszPath) + TEXT(".");
     MessageBoxW(g_notes.hwndMain, message.c_str(), NOTES_TITLE, MB_OK | MB_ICONERROR);
     return FALSE;
   }
@@ -92,14 +92,14 @@ BOOL NotesOpen(LPCWSTR pszPath) {
 void NotesFillList(void) {
   SendMessageW(g_notes.hwndList, LVM_DELETEALLITEMS, 0, 0);
   g_notes.paths.clear();
-  std::u16string pattern = std::u16string(NOTES_FOLDER) + u"*" + NOTES_EXTENSION;
+  std::basic_string<WCHAR> pattern = std::basic_string<WCHAR>(NOTES_FOLDER) + TEXT("*") + NOTES_EXTENSION;
   WIN32_FIND_DATAW fd;
   HANDLE hFind = FindFirstFileW(pattern.c_str(), &fd);
   if (hFind == INVALID_HANDLE_VALUE) return;
   do {
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    std::u16string path = std::u16string(NOTES_FOLDER) + fd.cFileName;
-    std::u16string name = NotesNameOfPath(path.c_str());
+    std::basic_string<WCHAR> path = std::basic_string<WCHAR>(NOTES_FOLDER) + fd.cFileName;
+    std::basic_string<WCHAR> name = NotesNameOfPath(path.c_str());
     LVITEMW item;
     memset(&item, 0, sizeof(item));
     item.mask = LVIF_TEXT;
@@ -157,7 +157,7 @@ void NotesNew(void) {
                 NOTES_TITLE, MB_OK | MB_ICONERROR);
     return;
   }
-  if (GetFileAttributesW(szPath) == INVALID_FILE_ATTRIBUTES && !NotesWriteDocument(szPath, u"")) {
+  if (GetFileAttributesW(szPath) == INVALID_FILE_ATTRIBUTES && !NotesWriteDocument(szPath, TEXT(""))) {
     MessageBoxW(g_notes.hwndMain, TEXT("The document could not be created."), NOTES_TITLE,
                 MB_OK | MB_ICONERROR);
     return;
@@ -281,13 +281,13 @@ LRESULT CALLBACK NotesWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam
 // document name. Empty when there is none.
 void NotesPathFromCommandLine(LPCWSTR pszCmdLine, LPWSTR pszPath) {
   pszPath[0] = 0;
-  std::u16string arg = pszCmdLine ? pszCmdLine : u"";
-  size_t nFirst = arg.find_first_not_of(u" \t");
-  if (nFirst == std::u16string::npos) return;
-  arg = arg.substr(nFirst, arg.find_last_not_of(u" \t") - nFirst + 1);
-  if (arg.size() >= 2 && arg.front() == u'"' && arg.back() == u'"') arg = arg.substr(1, arg.size() - 2);
+  std::basic_string<WCHAR> arg = pszCmdLine ? pszCmdLine : TEXT("");
+  size_t nFirst = arg.find_first_not_of(TEXT(" \t"));
+  if (nFirst == std::basic_string<WCHAR>::npos) return;
+  arg = arg.substr(nFirst, arg.find_last_not_of(TEXT(" \t")) - nFirst + 1);
+  if (arg.size() >= 2 && arg.front() == TEXT('"') && arg.back() == TEXT('"')) arg = arg.substr(1, arg.size() - 2);
   if (arg.empty() || arg.size() >= MAX_PATH) return;
-  if (arg.find(u'\\') == std::u16string::npos) {
+  if (arg.find(TEXT('\\')) == std::basic_string<WCHAR>::npos) {
     NotesPathOfName(arg.c_str(), pszPath);
     return;
   }

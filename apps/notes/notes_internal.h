@@ -10,12 +10,12 @@
 // ---- The document store (notes_store.cpp) -------------------------------------------------------
 // Reads a document (UTF-8, or UTF-16LE with a byte-order mark) into *pText with CR LF line ends.
 // FALSE when the file cannot be read.
-BOOL NotesReadDocument(LPCWSTR pszPath, std::u16string* pText);
+BOOL NotesReadDocument(LPCWSTR pszPath, std::basic_string<WCHAR>* pText);
 // Writes the text as UTF-8, replacing the file. FALSE when it cannot be written.
-BOOL NotesWriteDocument(LPCWSTR pszPath, const std::u16string& text);
+BOOL NotesWriteDocument(LPCWSTR pszPath, const std::basic_string<WCHAR>& text);
 // The document's name as the list and the title show it: the file name without folder and
 // extension.
-std::u16string NotesNameOfPath(LPCWSTR pszPath);
+std::basic_string<WCHAR> NotesNameOfPath(LPCWSTR pszPath);
 // Records an opened document in the registry MRU list and as a shortcut in the recent-documents
 // folder. FALSE when either could not be written.
 BOOL NotesRecordRecent(LPCWSTR pszPath);

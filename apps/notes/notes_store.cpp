@@ -16,12 +16,12 @@ BOOL NotesPathOfName(LPCWSTR pszName, LPWSTR pszPath) {
   return TRUE;
 }
 
-std::u16string NotesNameOfPath(LPCWSTR pszPath) {
-  std::u16string path = pszPath ? pszPath : u"";
-  size_t nSlash = path.find_last_of(u"\\/");
-  std::u16string name = nSlash == std::u16string::npos ? path : path.substr(nSlash + 1);
-  size_t nDot = name.rfind(u'.');
-  if (nDot != std::u16string::npos && nDot > 0) name.erase(nDot);
+std::basic_string<WCHAR> NotesNameOfPath(LPCWSTR pszPath) {
+  std::basic_string<WCHAR> path = pszPath ? pszPath : TEXT("");
+  size_t nSlash = path.find_last_of(TEXT("\\/"));
+  std::basic_string<WCHAR> name = nSlash == std::basic_string<WCHAR>::npos ? path : path.substr(nSlash + 1);
+  size_t nDot = name.rfind(TEXT('.'));
+  if (nDot != std::basic_string<WCHAR>::npos && nDot > 0) name.erase(nDot);
   return name;
 }
 
@@ -43,16 +43,16 @@ static BOOL NotesReadBytes(LPCWSTR pszPath, std::vector<BYTE>* pBytes) {
 }
 
 // Line ends become CR LF, as the Edit control keeps them.
-static std::u16string NotesCrLf(const std::u16string& text) {
-  std::u16string out;
+static std::basic_string<WCHAR> NotesCrLf(const std::basic_string<WCHAR>& text) {
+  std::basic_string<WCHAR> out;
   out.reserve(text.size() + text.size() / 16);
   for (size_t i = 0; i < text.size(); ++i) {
     WCHAR c = text[i];
-    if (c == u'\r') {
-      out += u"\r\n";
-      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    } else if (c == u'\n') {
-      out += u"\r\n";
+    if (c == TEXT('\r')) {
+      out += TEXT("\r\n");
+      if (i + 1 < text.size() && text[i + 1] == TEXT('\n')) ++i;
+    } else if (c == TEXT('\n')) {
+      out += TEXT("\r\n");
     } else {
       out += c;
     }
@@ -60,10 +60,10 @@ static std::u16string NotesCrLf(const std::u16string& text) {
   return out;
 }
 
-BOOL NotesReadDocument(LPCWSTR pszPath, std::u16string* pText) {
+BOOL NotesReadDocument(LPCWSTR pszPath, std::basic_string<WCHAR>* pText) {
   std::vector<BYTE> bytes;
   if (!NotesReadBytes(pszPath, &bytes)) return FALSE;
-  std::u16string text;
+  std::basic_string<WCHAR> text;
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
     for (size_t i = 2; i + 1 < bytes.size(); i += 2) text += (WCHAR)(bytes[i] | (bytes[i + 1] << 8));
   } else if (!bytes.empty()) {
@@ -80,7 +80,7 @@ BOOL NotesReadDocument(LPCWSTR pszPath, std::u16string* pText) {
   return TRUE;
 }
 
-BOOL NotesWriteDocument(LPCWSTR pszPath, const std::u16string& text) {
+BOOL NotesWriteDocument(LPCWSTR pszPath, const std::basic_string<WCHAR>& text) {
   std::string bytes;
   if (!text.empty()) {
     int cb = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), (int)text.size(), NULL, 0, NULL, NULL);
@@ -126,7 +126,7 @@ static BOOL NotesRecordMru(LPCWSTR pszPath) {
       chLetter = szList[i];
   }
   if (!chLetter && wcslen(szList) < NOTES_MRU_MAX) {
-    for (WCHAR c = u'a'; c < u'a' + NOTES_MRU_MAX && !chLetter; ++c)
+    for (WCHAR c = TEXT('a'); c < TEXT('a') + NOTES_MRU_MAX && !chLetter; ++c)
       if (!wcschr(szList, c)) chLetter = c;
   }
   if (!chLetter) chLetter = szList[wcslen(szList) - 1];
@@ -152,8 +152,8 @@ static BOOL NotesRecordMru(LPCWSTR pszPath) {
 static BOOL NotesRecordShortcut(LPCWSTR pszPath) {
   CreateDirectoryW(TEXT("\\Windows"), NULL);
   CreateDirectoryW(TEXT("\\Windows\\Recent"), NULL);
-  std::u16string shortcut = NOTES_RECENT_FOLDER + NotesNameOfPath(pszPath) + u".lnk";
-  std::u16string target = u"\"" + std::u16string(pszPath) + u"\"";
+  std::basic_string<WCHAR> shortcut = NOTES_RECENT_FOLDER + NotesNameOfPath(pszPath) + TEXT(".lnk");
+  std::basic_string<WCHAR> target = TEXT("\"") + std::basic_string<WCHAR>(pszPath) + TEXT("\"");
   if (shortcut.size() >= MAX_PATH || target.size() > 256) return FALSE;
   WCHAR szShortcut[MAX_PATH], szTarget[MAX_PATH];
   wcscpy(szShortcut, shortcut.c_str());
@@ -172,7 +172,7 @@ BOOL NotesRecordRecent(LPCWSTR pszPath) {
 
 // The long document: a journal of thirty days, one paragraph per day with a blank line between
 // paragraphs, so that the view scrolls through several pages.
-static std::u16string NotesJournalText(void) {
+static std::basic_string<WCHAR> NotesJournalText(void) {
   static const char* const s_apszDays[] = {
       "Left home early; the train to the coast was half empty and the sea came into view at ten.",
       "Walked the harbour wall at low tide and counted the fishing boats: eleven blue, four red.",
@@ -205,16 +205,16 @@ static std::u16string NotesJournalText(void) {
       "Home. Unpacked, sorted the photographs and hung the old river map in the hall.",
       "Wrote the last page of this journal. Next year: the northern islands, and more socks.",
   };
-  std::u16string text;
+  std::basic_string<WCHAR> text;
   int nDay = 1;
   for (const char* psz : s_apszDays) {
-    if (!text.empty()) text += u"\r\n\r\n";
+    if (!text.empty()) text += TEXT("\r\n\r\n");
     WCHAR szDay[16];
     wsprintfW(szDay, TEXT("Day %d. "), nDay++);
     text += szDay;
     for (const char* p = psz; *p; ++p) text += (WCHAR)(unsigned char)*p;
   }
-  return text + u"\r\n";
+  return text + TEXT("\r\n");
 }
 
 typedef struct NotesSample {
@@ -236,7 +236,7 @@ BOOL NotesSeed(void) {
   for (const NotesSample& sample : s_aNotesSamples) {
     WCHAR szPath[MAX_PATH];
     if (!NotesPathOfName(sample.pszName, szPath)) return FALSE;
-    std::u16string text = sample.pszText ? std::u16string(sample.pszText) : NotesJournalText();
+    std::basic_string<WCHAR> text = sample.pszText ? std::basic_string<WCHAR>(sample.pszText) : NotesJournalText();
     if (!NotesWriteDocument(szPath, text)) return FALSE;
   }
   return TRUE;

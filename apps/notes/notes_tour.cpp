@@ -17,15 +17,15 @@ const int kNotesTourSelectDown = 2;     // the selection: Down presses into the 
 const int kNotesTourSelectRight = 3;    // Right presses to the start of the selection,
 const int kNotesTourSelectLength = 10;  // and Right presses with Shift held
 
-std::string NotesTourUtf8(const std::u16string& s) {
+std::string NotesTourUtf8(const std::basic_string<WCHAR>& s) {
   std::string out;
-  for (char16_t c : s) out += c < 128 ? (char)c : '?';
+  for (WCHAR c : s) out += c < 128 ? (char)c : '?';
   return out;
 }
 
 HWND NotesTourMain(void) { return WorldFindWindow(NOTES_CLASS); }
 
-std::u16string NotesTourTitle(HWND hwnd) {
+std::basic_string<WCHAR> NotesTourTitle(HWND hwnd) {
   WCHAR sz[128] = {0};
   if (hwnd) GetWindowTextW(hwnd, sz, 128);
   return sz;
@@ -64,7 +64,7 @@ bool NotesTourPick(HWND hwnd, LPCWSTR pszName, std::string* pError) {
     *pError = "the list shows no " + NotesTourUtf8(pszName);
     return false;
   }
-  std::u16string title = std::u16string(NOTES_TITLE_PREFIX) + pszName;
+  std::basic_string<WCHAR> title = std::basic_string<WCHAR>(NOTES_TITLE_PREFIX) + pszName;
   if (!WorldWaitFor([&] { return NotesTourTitle(hwnd) == title; })) {
     *pError = "the tap did not open " + NotesTourUtf8(pszName) + ": " + NotesTourUtf8(NotesTourTitle(hwnd));
     return false;

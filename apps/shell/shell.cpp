@@ -104,22 +104,22 @@ LRESULT CALLBACK DesktopWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lPar
 // ---- The Start menu ------------------------------------------------------------------------------
 
 struct StartProgram {
-  std::u16string label;   // the shortcut's file name without ".lnk"
-  std::u16string target;  // what the shortcut points at
+  std::basic_string<WCHAR> label;   // the shortcut's file name without ".lnk"
+  std::basic_string<WCHAR> target;  // what the shortcut points at
 };
 
 std::vector<StartProgram> ListStartPrograms(void) {
   std::vector<StartProgram> programs;
-  std::u16string folder = SHELL_PROGRAMS_FOLDER;
+  std::basic_string<WCHAR> folder = SHELL_PROGRAMS_FOLDER;
   WIN32_FIND_DATAW fd;
-  HANDLE hFind = FindFirstFileW((folder + u"\\*.lnk").c_str(), &fd);
+  HANDLE hFind = FindFirstFileW((folder + TEXT("\\*.lnk")).c_str(), &fd);
   if (hFind == INVALID_HANDLE_VALUE) return programs;
   do {
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    std::u16string path = folder + u"\\" + fd.cFileName;
+    std::basic_string<WCHAR> path = folder + TEXT("\\") + fd.cFileName;
     WCHAR szTarget[MAX_PATH];
     if (!SHGetShortcutTarget(&path[0], szTarget, MAX_PATH)) continue;
-    std::u16string label = fd.cFileName;
+    std::basic_string<WCHAR> label = fd.cFileName;
     label.resize(label.size() - 4);  // ".lnk"
     programs.push_back({label, szTarget});
   } while (FindNextFileW(hFind, &fd));
@@ -128,18 +128,18 @@ std::vector<StartProgram> ListStartPrograms(void) {
 }
 
 // Starts a shortcut's target: a program path, quoted or not, followed by its arguments.
-void StartTarget(const std::u16string& target) {
-  std::u16string program, args;
-  if (!target.empty() && target[0] == u'"') {
-    size_t end = target.find(u'"', 1);
-    program = target.substr(1, end == std::u16string::npos ? std::u16string::npos : end - 1);
-    if (end != std::u16string::npos) args = target.substr(end + 1);
+void StartTarget(const std::basic_string<WCHAR>& target) {
+  std::basic_string<WCHAR> program, args;
+  if (!target.empty() && target[0] == TEXT('"')) {
+    size_t end = target.find(TEXT('"'), 1);
+    program = target.substr(1, end == std::basic_string<WCHAR>::npos ? std::basic_string<WCHAR>::npos : end - 1);
+    if (end != std::basic_string<WCHAR>::npos) args = target.substr(end + 1);
   } else {
-    size_t blank = target.find(u' ');
+    size_t blank = target.find(TEXT(' '));
     program = target.substr(0, blank);
-    if (blank != std::u16string::npos) args = target.substr(blank + 1);
+    if (blank != std::basic_string<WCHAR>::npos) args = target.substr(blank + 1);
   }
-  while (!args.empty() && args[0] == u' ') args.erase(0, 1);
+  while (!args.empty() && args[0] == TEXT(' ')) args.erase(0, 1);
   PROCESS_INFORMATION pi;
   memset(&pi, 0, sizeof(pi));
   if (CreateProcessW(program.c_str(), args.empty() ? NULL : &args[0], NULL, NULL, FALSE, 0, NULL,

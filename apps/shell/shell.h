@@ -51,10 +51,10 @@
 #define SHELL_PANE_DEFAULT_CY 40  // a pane whose height is 0 (or past the fifth)
 
 struct ShellDesktopItem {
-  std::u16string name;   // the subkey
+  std::basic_string<WCHAR> name;   // the subkey
   bool fOnDesktop;       // "OnDesktop"
-  std::u16string url;    // "URL"
-  std::u16string title;  // "Title"
+  std::basic_string<WCHAR> url;    // "URL"
+  std::basic_string<WCHAR> title;  // "Title"
 };
 struct ShellActiveDesktop {
   bool fEnabled = true;                  // "DesktopEnabled" (1 when missing)

@@ -12,21 +12,21 @@ DWORD ReadDword(HKEY hKey, LPCWSTR pszName, DWORD dwDefault) {
   return dw;
 }
 
-std::u16string ReadString(HKEY hKey, LPCWSTR pszName) {
+std::basic_string<WCHAR> ReadString(HKEY hKey, LPCWSTR pszName) {
   WCHAR sz[261];
   DWORD cb = sizeof(sz) - sizeof(WCHAR), dwType = 0;
   memset(sz, 0, sizeof(sz));
   if (RegQueryValueExW(hKey, pszName, NULL, &dwType, (LPBYTE)sz, &cb) != ERROR_SUCCESS ||
       dwType != REG_SZ)
-    return std::u16string();
-  return std::u16string(sz);
+    return std::basic_string<WCHAR>();
+  return std::basic_string<WCHAR>(sz);
 }
 
 void WriteDword(HKEY hKey, LPCWSTR pszName, DWORD dw) {
   RegSetValueExW(hKey, pszName, 0, REG_DWORD, (const BYTE*)&dw, sizeof(dw));
 }
 
-void WriteString(HKEY hKey, LPCWSTR pszName, const std::u16string& s) {
+void WriteString(HKEY hKey, LPCWSTR pszName, const std::basic_string<WCHAR>& s) {
   RegSetValueExW(hKey, pszName, 0, REG_SZ, (const BYTE*)s.c_str(),
                  (DWORD)((s.size() + 1) * sizeof(WCHAR)));
 }
@@ -126,10 +126,10 @@ ShellActiveDesktop ShellSampleActiveDesktop(void) {
   ad.aHeights[4] = 0;
   // Subkeys in name order, as the registry lists them.
   ad.items = {
-      {u"Calendar", true, u"file://\\Windows\\Desktop\\calendar.htm", u"Today's appointments"},
-      {u"News", false, u"http://news.example.com/handheld", u"Headlines"},
-      {u"Tasks", true, u"file://\\Windows\\Desktop\\tasks.htm", u"Open tasks"},
-      {u"Weather", false, u"http://weather.example.com/today", u"Weather"},
+      {TEXT("Calendar"), true, TEXT("file://\\Windows\\Desktop\\calendar.htm"), TEXT("Today's appointments")},
+      {TEXT("News"), false, TEXT("http://news.example.com/handheld"), TEXT("Headlines")},
+      {TEXT("Tasks"), true, TEXT("file://\\Windows\\Desktop\\tasks.htm"), TEXT("Open tasks")},
+      {TEXT("Weather"), false, TEXT("http://weather.example.com/today"), TEXT("Weather")},
   };
   return ad;
 }

@@ -9,13 +9,13 @@
 
 namespace {
 
-std::string ShellTourNarrow(const std::u16string& s) {
+std::string ShellTourNarrow(const std::basic_string<WCHAR>& s) {
   std::string out;
-  for (char16_t c : s) out += c < 0x80 ? (char)c : '?';
+  for (WCHAR c : s) out += c < 0x80 ? (char)c : '?';
   return out;
 }
 
-std::u16string ShellTourText(HWND hwnd) {
+std::basic_string<WCHAR> ShellTourText(HWND hwnd) {
   WCHAR sz[256] = {0};
   if (hwnd) GetWindowTextW(hwnd, sz, 256);
   return sz;
@@ -27,18 +27,18 @@ HWND ShellTourDialog(void) { return WorldFindWindow(TEXT("#32770"), SHELL_SETTIN
 // desktop or not, and the five heights as typed.
 struct ShellTourSettings {
   bool fEnabled;
-  std::vector<std::pair<std::u16string, bool>> items;
-  const char16_t* apszHeights[SHELL_HEIGHTS];
+  std::vector<std::pair<std::basic_string<WCHAR>, bool>> items;
+  const WCHAR* apszHeights[SHELL_HEIGHTS];
 };
 
 const ShellTourSettings kPlace = {
     true,
-    {{u"Today's appointments", true}, {u"Headlines", true}, {u"Open tasks", false}, {u"Weather", true}},
-    {u"45", u"35", u"25", u"0", u"20"}};
+    {{TEXT("Today's appointments"), true}, {TEXT("Headlines"), true}, {TEXT("Open tasks"), false}, {TEXT("Weather"), true}},
+    {TEXT("45"), TEXT("35"), TEXT("25"), TEXT("0"), TEXT("20")}};
 const ShellTourSettings kElsewhere = {
     false,
-    {{u"Today's appointments", false}, {u"Headlines", false}, {u"Open tasks", true}, {u"Weather", true}},
-    {u"80", u"0", u"15", u"50", u"0"}};
+    {{TEXT("Today's appointments"), false}, {TEXT("Headlines"), false}, {TEXT("Open tasks"), true}, {TEXT("Weather"), true}},
+    {TEXT("80"), TEXT("0"), TEXT("15"), TEXT("50"), TEXT("0")}};
 
 // Opens the settings dialog as the user does: Start, then "Desktop Settings...".
 bool ShellTourOpenDialog(std::string* pError) {
@@ -67,7 +67,7 @@ bool ShellTourSetCheck(HWND hBox, bool fWanted) {
 }
 
 // Taps the field, selects what it holds and types the new text over it.
-bool ShellTourTypeOver(HWND hEdit, const char16_t* pszText) {
+bool ShellTourTypeOver(HWND hEdit, const WCHAR* pszText) {
   if (!hEdit || !DeviceTap(hEdit, 1, 1) || !DevicePressKey(VK_HOME)) return false;
   DeviceSetShift(true);
   bool fOk = DevicePressKey(VK_END);

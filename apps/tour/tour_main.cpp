@@ -3,11 +3,15 @@
 // place, restores the bookmark through the tray menu and shows the screen before and after side
 // by side with a line per recorded field. It ends with a summary table.
 //
-//   ostrel_tour [--scale S] [--folder DIR] [--only BOOKMARK] [--elsewhere]
+//   ostrel_tour [--scale S] [--folder DIR] [--only BOOKMARK] [--elsewhere] [--pictures DIR]
 //     --scale S    device time scale (default 1: real time, so the times are true)
 //     --folder DIR the host folder that becomes the device (default: a new temporary folder)
 //     --only NAME  runs only the step with that bookmark name
 //     --elsewhere  leaves each place by going elsewhere in the program instead of closing it
+//     --pictures DIR  saves a picture of the screen after each restore (NN-<bookmark>.bmp) and
+//                  of the tray menu open over the program when it is saved (NN-<bookmark>-menu.bmp),
+//                  where the device has a screen (not on the emulator)
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +19,7 @@
 #include <string>
 
 #include "agent_user.h"
+#include "device_ui.h"
 #include "tour.h"
 
 namespace {
@@ -24,6 +29,7 @@ struct Options {
   std::string folder;
   const char* pszOnly = nullptr;
   TourLeave how = TOUR_CLOSE;
+  std::string pictures;
 };
 
 bool ParseOptions(int argc, char** argv, Options* pOptions) {
@@ -35,10 +41,12 @@ bool ParseOptions(int argc, char** argv, Options* pOptions) {
       pOptions->folder = argv[++i];
     } else if (arg == "--only" && i + 1 < argc) {
       pOptions->pszOnly = argv[++i];
+    } else if (arg == "--pictures" && i + 1 < argc) {
+      pOptions->pictures = argv[++i];
     } else if (arg == "--elsewhere") {
       pOptions->how = TOUR_ELSEWHERE;
     } else {
-      fprintf(stderr, "usage: ostrel_tour [--scale S] [--folder DIR] [--only BOOKMARK] [--elsewhere]\n");
+      fprintf(stderr, "usage: ostrel_tour [--scale S] [--folder DIR] [--only BOOKMARK] [--elsewhere] [--pictures DIR]\n");
       return false;
     }
   }
@@ -53,6 +61,13 @@ std::string MakeDeviceFolder() {
   char szTemplate[] = "/tmp/ostrel-tour-XXXXXX";
   const char* psz = mkdtemp(szTemplate);
   return psz ? psz : "";
+}
+
+// A bookmark name as a file name: letters and digits, anything else a dash.
+std::string PictureName(const char* pszBookmark) {
+  std::string s;
+  for (const char* p = pszBookmark; *p; ++p) s += isalnum((unsigned char)*p) ? *p : '-';
+  return s;
 }
 
 // "1234 (1100 + 134, 10.9%)": total, fixed pauses + the rest, the rest's share.
@@ -118,7 +133,15 @@ int main(int argc, char** argv) {
   bool fAllOk = true;
   for (const TourStep& step : TourSteps()) {
     if (options.pszOnly && strcmp(options.pszOnly, step.pszBookmark) != 0) continue;
+    std::string picture;
+    if (!options.pictures.empty()) {
+      char szNumber[16];
+      snprintf(szNumber, sizeof szNumber, "%02d-", (int)runs.size() + 1);
+      picture = options.pictures + "/" + szNumber + PictureName(step.pszBookmark);
+      DeviceSetMenuPicture((picture + "-menu.bmp").c_str());
+    }
     TourResult r = TourRun(step, options.how);
+    if (!picture.empty() && !step.fExpectRefusal) DeviceSaveScreenPicture((picture + ".bmp").c_str());
     TourPrint(step, r, stdout);
     // Each place is toured on its own: the program goes away before the next one comes.
     std::string closeError;

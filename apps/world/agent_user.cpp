@@ -8,20 +8,20 @@
 
 namespace {
 
-const WCHAR kSaveCaption[] = u"Do you want save bookmark ?";
+const WCHAR kSaveCaption[] = TEXT("Do you want save bookmark ?");
 
 HANDLE g_hAgent = NULL;
 DWORD g_dwAgentId = 0;
 
-std::string Narrow(const std::u16string& s) {
+std::string Narrow(const std::basic_string<WCHAR>& s) {
   std::string out;
-  for (char16_t c : s) out += c < 0x80 ? (char)c : '?';
+  for (WCHAR c : s) out += c < 0x80 ? (char)c : '?';
   return out;
 }
 
-std::u16string Widen(const char* psz) {
-  std::u16string s;
-  for (; *psz; ++psz) s += (char16_t)(unsigned char)*psz;
+std::basic_string<WCHAR> Widen(const char* psz) {
+  std::basic_string<WCHAR> s;
+  for (; *psz; ++psz) s += (WCHAR)(unsigned char)*psz;
   return s;
 }
 
@@ -31,7 +31,7 @@ int AgentIconCount() {
   return n;
 }
 
-HWND SaveDialog() { return FindWindowW(u"#32770", kSaveCaption); }
+HWND SaveDialog() { return FindWindowW(TEXT("#32770"), kSaveCaption); }
 
 // The user reads every message box the agent shows (its caption is the agent's) and presses its OK (the agent's boxes are
 // messages with OK alone). A box answered this way stays in the records.
@@ -41,7 +41,7 @@ void AnswerOpenBoxes() {
     WCHAR szCaption[64] = {0};
     if (hBox) GetWindowTextW(hBox, szCaption, 64);
     if (!hBox || !IsWindowVisible(hBox) || wcscmp(szCaption, AGENT_CLASS_NAME) != 0 ||
-        !DeviceAnswerMessageBox(hBox, u"OK"))
+        !DeviceAnswerMessageBox(hBox, TEXT("OK")))
       return;
   }
 }
@@ -98,9 +98,9 @@ BOOL AgentUserStart(std::string* pError) {
   return TRUE;
 }
 
-BOOL AgentUserChoose(const std::vector<std::u16string>& path) {
+BOOL AgentUserChoose(const std::vector<std::basic_string<WCHAR>>& path) {
   DeviceQueueMenuChoice(path);
-  HWND hTaskbar = WorldFindWindow(u"HHTaskBar");
+  HWND hTaskbar = WorldFindWindow(TEXT("HHTaskBar"));
   if (hTaskbar) DeviceBringToFront(hTaskbar);
   if (!DeviceTapTrayIcon(IDI_AGENT)) return FALSE;
   DeviceSettle(2000);
@@ -129,7 +129,7 @@ BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pErr
   DeviceQueueMessageBoxAnswer(IDOK);  // pressed at once on the first box; any further one on sight
   LONG nBefore = WorkerRequests();
   double dStart = AgentUserNowMs();
-  if (!AgentUserChoose({u"&Save BookMark"})) {
+  if (!AgentUserChoose({TEXT("&Save BookMark")})) {
     *pError = "no tray icon to tap";
     return FALSE;
   }
@@ -169,7 +169,7 @@ BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pErr
     }
   }
   DeviceSettle(2000);
-  std::u16string keys(GetWindowTextLengthW(hName), u'\b');
+  std::basic_string<WCHAR> keys(GetWindowTextLengthW(hName), TEXT('\b'));
   if (!DevicePressKey(VK_END) || (!keys.empty() && !DeviceType(keys.c_str())) || !DeviceType(Widen(pszName).c_str()) ||
       !DeviceTapButton(GetDlgItem(hDlg, IDC_MENUROOT))) {
     *pError = "cannot fill in the naming dialog";
@@ -222,7 +222,7 @@ BOOL AgentUserRestore(const char* pszName, std::string* pError, double* pmsWork)
 
 int AgentUserExit(void) {
   if (!g_hAgent) return -1;
-  if (AgentUserRunning()) AgentUserChoose({u"E&xit"});
+  if (AgentUserRunning()) AgentUserChoose({TEXT("E&xit")});
   if (!WorldWaitFor([] { return !AgentUserRunning(); }, 30000)) return -1;
   DWORD dwCode = 0;
   GetExitCodeProcess(g_hAgent, &dwCode);

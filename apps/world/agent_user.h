@@ -14,8 +14,8 @@
 // come (the agent ended: *pError holds its message box text when it showed one, answered OK).
 BOOL AgentUserStart(std::string* pError);
 // Taps the tray icon (the taskbar first comes to the front, as a tap on the real taskbar does)
-// with a menu choice queued: the menu path of item texts ({u"&Save BookMark"}, {u"My card"}).
-BOOL AgentUserChoose(const std::vector<std::u16string>& path);
+// with a menu choice queued: the menu path of item texts ({TEXT("&Save BookMark")}, {TEXT("My card")}).
+BOOL AgentUserChoose(const std::vector<std::basic_string<WCHAR>>& path);
 // Saves a bookmark of the program in front under pszName, on the root menu: "&Save BookMark",
 // the name typed over the proposed one, "Add to the root menu" ticked, OK, and waits until the
 // agent has written it. A message box shown on the way (a warning, or the refusal) is answered

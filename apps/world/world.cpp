@@ -22,10 +22,10 @@ std::vector<WorldApp>& Apps() {
 
 bool g_fBooted = false;
 
-std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::basic_string<WCHAR> Widen(const std::string& s) { return std::basic_string<WCHAR>(s.begin(), s.end()); }
 
 // Copies a host file into the device as the given device path; false on failure.
-bool CopyIntoDevice(const std::filesystem::path& host, const std::u16string& devicePath) {
+bool CopyIntoDevice(const std::filesystem::path& host, const std::basic_string<WCHAR>& devicePath) {
   std::ifstream in(host, std::ios::binary);
   if (!in) return false;
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -43,7 +43,7 @@ bool InstallDatabase(std::string* pError) {
   int cFiles = 0;
   for (const auto& entry : std::filesystem::directory_iterator(WorldDataDir(), ec)) {
     std::string name = entry.path().filename().string();
-    std::u16string device = std::u16string(AGENT_FOLDER) + u"\\" + Widen(name);
+    std::basic_string<WCHAR> device = std::basic_string<WCHAR>(AGENT_FOLDER) + TEXT("\\") + Widen(name);
     if (!CopyIntoDevice(entry.path(), device)) {
       *pError = "cannot copy the database file " + name + " into the device";
       return false;
@@ -101,7 +101,7 @@ BOOL WorldBoot(const char* pszHostDir, double dTimeScale, std::string* pError) {
   if (!InstallDatabase(pError)) return BootFails(pError, *pError);
   for (const WorldApp& app : apps) {
     if (app.pfnSeed && !app.pfnSeed()) {
-      std::u16string path = app.pszPath;
+      std::basic_string<WCHAR> path = app.pszPath;
       return BootFails(pError, "the seed of " + std::string(path.begin(), path.end()) + " failed");
     }
   }
@@ -110,13 +110,13 @@ BOOL WorldBoot(const char* pszHostDir, double dTimeScale, std::string* pError) {
     if (!app.fBootStart) continue;
     HANDLE h = DeviceRunProgram(app.pszPath, NULL, NULL);
     if (!h) {
-      std::u16string path = app.pszPath;
+      std::basic_string<WCHAR> path = app.pszPath;
       return BootFails(pError, "cannot start " + std::string(path.begin(), path.end()));
     }
     CloseHandle(h);
     fShell = true;
   }
-  if (fShell && !WorldWaitFor([] { return WorldFindWindow(u"HHTaskBar") != NULL; }))
+  if (fShell && !WorldWaitFor([] { return WorldFindWindow(TEXT("HHTaskBar")) != NULL; }))
     return BootFails(pError, "the shell's taskbar did not come");
   DeviceSettle(2000);
   DeviceClearUiRecords();

@@ -9,6 +9,8 @@
 
 #include "wince.h"
 
+// Texts are std::basic_string<WCHAR>: std::u16string on the emulator, std::wstring on Windows.
+
 // ---- Resources ------------------------------------------------------------------------------
 
 // Registers the compiled resources (.res bytes) of the program or library whose file name is
@@ -39,7 +41,7 @@ HMODULE DeviceResourceModule(LPCWSTR pszFileName);
 
 // One item of a menu as the user saw it.
 struct DeviceMenuItem {
-  std::u16string text;                 // item text with its '&' marks
+  std::basic_string<WCHAR> text;                 // item text with its '&' marks
   UINT id;                             // command identifier (0 for separators and popups)
   bool fSeparator;                     // a separator line
   bool fPopup;                         // opens a submenu (items)
@@ -55,10 +57,10 @@ struct DeviceMenuItem {
 // path that names no item, passes a greyed popup, or ends on a greyed item or a popup is refused:
 // the user taps outside the menu, which dismisses it. Choices are used in the order queued, one
 // per menu shown. Any thread.
-void DeviceQueueMenuChoice(const std::vector<std::u16string>& path);
+void DeviceQueueMenuChoice(const std::vector<std::basic_string<WCHAR>>& path);
 // The same choice in the menu open now (the newest one when several threads show one): false
 // when no menu is open. Waits until the device has settled. Any thread but the menu's own.
-bool DeviceChooseMenuItem(const std::vector<std::u16string>& path);
+bool DeviceChooseMenuItem(const std::vector<std::basic_string<WCHAR>>& path);
 // Taps the item whose text is pszItem (matched as DeviceQueueMenuChoice matches) in hwndMenu, a
 // window of the open menu (DeviceFindMenu's, or a submenu's): a popup item opens its submenu (in
 // a window above the menu's), an enabled command is chosen, a greyed item does nothing. Then the
@@ -77,7 +79,7 @@ struct DeviceMenuRecord {
   UINT uFlags;                         // its TPM_ flags
   int x, y;                            // its anchor point
   std::vector<DeviceMenuItem> items;   // the items shown
-  std::vector<std::u16string> choice;  // the path the user chose (empty: dismissed, or still open)
+  std::vector<std::basic_string<WCHAR>> choice;  // the path the user chose (empty: dismissed, or still open)
   UINT nCommand;                       // the command chosen; 0 when dismissed, refused or still open
   bool fRefused;                       // the path named no item, a greyed one, or a popup
   HWND hwndMenu;                       // the menu's window (gone once the menu has ended)
@@ -121,8 +123,8 @@ bool DeviceAnswerMessageBox(HWND hBox, LPCWSTR pszButton);
 // A message box as it was shown.
 struct DeviceMessageBoxRecord {
   HWND hwndOwner;          // owner given to MessageBoxW
-  std::u16string text;     // the text
-  std::u16string caption;  // the caption ("Error" when none was given)
+  std::basic_string<WCHAR> text;     // the text
+  std::basic_string<WCHAR> caption;  // the caption ("Error" when none was given)
   UINT uType;              // the MB_ flags
   int nAnswer;             // the button pressed (the result of MessageBoxW); 0 while it is open
   HWND hwndBox;            // the box's window (gone once answered)
@@ -141,7 +143,7 @@ struct DeviceTrayIcon {
   UINT uID;                // the icon's identifier
   UINT uCallbackMessage;   // the callback message (0 without NIF_MESSAGE)
   HICON hIcon;             // the icon
-  std::u16string tip;      // tool tip text
+  std::basic_string<WCHAR> tip;      // tool tip text
 };
 // The icons in the tray, in the order they were added.
 std::vector<DeviceTrayIcon> DeviceTrayIcons();
@@ -174,5 +176,11 @@ bool DeviceTapCaptionOk(HWND hDlg);
 // selection, the tree's selected path, the current tab, edit text with its caret, check states,
 // scroll positions); then the tray icons and the cursor when it is not the arrow.
 std::string DeviceScreenText();
+// Saves a picture of the screen as a 24-bit Windows bitmap file (host path). False when it cannot
+// be written, and always on the emulator, whose device has no screen buffer.
+bool DeviceSaveScreenPicture(const char* pszPath);
+// The next menu that TrackPopupMenuEx shows is pictured (DeviceSaveScreenPicture) once it is open,
+// before the user chooses from it. Ignored on the emulator.
+void DeviceSetMenuPicture(const char* pszPath);
 
 #endif

@@ -16,5 +16,6 @@
 #include "wince/menu.h"
 #include "wince/shell.h"
 #include "wince/commctrl.h"
+#include "wince/gdi.h"
 
 #endif

@@ -4,56 +4,10 @@
 #define CONF_COMPAT_H
 
 #ifdef _WIN32
-#ifndef UNICODE
-#define UNICODE 1
-#endif
-#ifndef _UNICODE
-#define _UNICODE 1
-#endif
-#include <windows.h>
-#include <commctrl.h>
-
-// EventModify and its function codes (Windows CE kernel).
-#ifndef EVENT_PULSE
-#define EVENT_PULSE 1
-#define EVENT_RESET 2
-#define EVENT_SET 3
-#endif
-inline BOOL EventModify(HANDLE hEvent, DWORD func) {
-  switch (func) {
-    case EVENT_PULSE: return PulseEvent(hEvent);
-    case EVENT_RESET: return ResetEvent(hEvent);
-    case EVENT_SET: return SetEvent(hEvent);
-    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
-  }
-}
-
-// CreateFileForMapping: on Windows CE the file handle that CreateFileMappingW accepts; on desktop
-// Windows any file handle does.
-inline HANDLE CreateFileForMapping(LPCWSTR pszName, DWORD dwAccess, DWORD dwShare,
-                                   LPSECURITY_ATTRIBUTES pSa, DWORD dwCreate, DWORD dwFlags,
-                                   HANDLE hTemplate) {
-  return CreateFileW(pszName, dwAccess, dwShare, pSa, dwCreate, dwFlags, hTemplate);
-}
-
-// One address space on Windows CE: a pointer is valid in every process. Within one desktop
-// process the identity is right too.
-inline LPVOID MapPtrToProcess(LPVOID p, HANDLE) { return p; }
-// The process that owns the calling thread (on Windows CE its handle is its identifier).
-inline HANDLE GetOwnerProcess() { return GetCurrentProcess(); }
-
-// The Windows CE shortcut form "NN#target" is a device file format, not a desktop one; the
-// Windows build only needs the name to compile (the suite does not test it under Wine).
-inline BOOL SHGetShortcutTarget(LPWSTR, LPWSTR szTarget, int cbMax) {
-  if (cbMax > 0) szTarget[0] = 0;
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
-}
-
-// Windows CE caption OK button; desktop Windows ignores the unknown extended style bit.
-#ifndef WS_EX_CAPTIONOKBTN
-#define WS_EX_CAPTIONOKBTN 0x80000000L
-#endif
+// The real Windows headers and the Windows CE names desktop Windows lacks, shared with the
+// Windows build of the device code (platform/win32/include/ce_compat.h). The suite is built
+// without the platform layer, so the CE behaviours that layer provides are not mapped here.
+#include "ce_compat.h"
 
 // Top-level windows are the desktop window's children. Windows CE also accepts
 // GetWindow (NULL, GW_CHILD) for the first top-level window; desktop Windows needs the desktop

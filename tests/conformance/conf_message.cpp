@@ -328,3 +328,54 @@ CONF_TEST(Message, NestedSendsAcrossThreeThreads) {
   CHECK(ConfStopUiThread(&t2));
   DestroyWindow(hwnd0);
 }
+
+// A notification whose parameters point into the sender's memory (EM_GETSEL writes the selection
+// through its two pointers), sent to an edit control of another thread. On the device every
+// program shares one address space and the message is delivered: the other thread writes the
+// selection when it gets to it. Windows refuses it between threads (ERROR_MESSAGE_SYNC_ONLY): it
+// cannot know the memory stays valid. The Windows build of the device code delivers it through a
+// courier thread (platform/win32/src/notify.cpp), as the agent's scripts rely on it.
+namespace {
+
+#ifndef ERROR_MESSAGE_SYNC_ONLY
+#define ERROR_MESSAGE_SYNC_ONLY 1159
+#endif
+
+HWND CreateSelectedEdit(void*) {
+  HWND hwnd = CreateWindowExW(0, TEXT("Edit"), TEXT("abcdefgh"), WS_OVERLAPPED, 0, 0, 80, 30, nullptr, nullptr,
+                              ConfInstance(), nullptr);
+  if (hwnd) SendMessageW(hwnd, EM_SETSEL, 2, 5);
+  return hwnd;
+}
+
+volatile DWORD g_dwSelEnd = 0;
+
+bool SelEndWritten(void*) { return g_dwSelEnd != 0; }
+
+}  // namespace
+
+CONF_TEST(Message, SendNotifyWithPointersToAnotherThread) {
+  ConfUiThread t;
+  REQUIRE(ConfStartUiThread(&t, CreateSelectedEdit, nullptr, nullptr));
+  REQUIRE(t.hwnd != nullptr);
+  static DWORD s_dwStart;
+  s_dwStart = 0;
+  g_dwSelEnd = 0;
+  SetLastError(0);
+  BOOL fSent = SendNotifyMessageW(t.hwnd, EM_GETSEL, (WPARAM)&s_dwStart, (LPARAM)&g_dwSelEnd);
+  DWORD dwError = GetLastError();
+  if (CONF_ON_EMULATOR) {
+    CHECK(fSent);
+    CHECK(ConfPumpUntil(SelEndWritten, nullptr, 500));
+    CHECK_EQ(2u, s_dwStart);
+    CHECK_EQ(5u, (unsigned)g_dwSelEnd);
+  } else {
+    CHECK(!fSent);
+    CHECK_EQ((DWORD)ERROR_MESSAGE_SYNC_ONLY, dwError);
+    CHECK(!ConfPumpUntil(SelEndWritten, nullptr, 20));
+    CHECK_EQ(0u, s_dwStart);
+  }
+  // A message without pointers goes either way.
+  CHECK(SendNotifyMessageW(t.hwnd, EM_SETSEL, 1, 3));
+  CHECK(ConfStopUiThread(&t));
+}
