@@ -3,6 +3,9 @@
 #define PLATFORM_CORE_PRIVATE
 #include "../src/internal_core.h"
 
+HWND UiMenuKeyWindow(void);      // trackmenu.cpp
+HWND UiMenuTakesTap(HWND hwnd);  // trackmenu.cpp
+
 namespace {
 
 std::mutex s_posLock;
@@ -10,8 +13,11 @@ POINT s_ptCursor = {0, 0};  // where the stylus last touched (screen)
 
 const DWORD kSettleMs = 2000;  // real-time bound of the settling after each action
 
-// The window that gets typed characters: the focus of the foreground window's thread.
+// The window that gets typed characters: an open popup menu (which has the keyboard), else the
+// focus of the foreground window's thread.
 HWND KeyTarget() {
+  HWND hwndMenu = UiMenuKeyWindow();
+  if (hwndMenu) return hwndMenu;
   CoreLockT lk(g_core.lock);
   WndRec* fg = CoreWnd_L(g_core.hwndForeground);
   if (!fg || !fg->pThread) return nullptr;
@@ -32,7 +38,9 @@ void ActivateTopLevel(HWND hwnd) {
     WndRec* t = CoreTopLevel_L(CoreWnd_L(hwnd));
     if (t) top = t->hwnd;
   }
-  if (top && GetForegroundWindow() != top) {
+  // A window made not to activate (a popup menu) does not come to the front when tapped.
+  bool fActivates = top && !(GetWindowLongW(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+  if (fActivates && GetForegroundWindow() != top) {
     SetForegroundWindow(top);
     DeviceSettle(kSettleMs);
   }
@@ -97,6 +105,15 @@ bool DeviceTap(HWND hwnd, int x, int y) {
   POINT screen = {x, y};
   if (!ClientToScreen(hwnd, &screen)) return false;
   SetCursorAt(screen);
+  // An open popup menu has the stylus: a tap elsewhere reaches the menu (and dismisses it).
+  HWND hwndMenu = UiMenuTakesTap(hwnd);
+  if (hwndMenu) {
+    hwnd = hwndMenu;
+    POINT pt = screen;
+    ScreenToClient(hwnd, &pt);
+    x = pt.x;
+    y = pt.y;
+  }
   ActivateTopLevel(hwnd);
   LPARAM pt = MAKELPARAM(x, y);
   WPARAM keys = HeldKeys();

@@ -1124,6 +1124,7 @@ static LRESULT DefIcon(HWND hWnd, UINT msg, WPARAM which, LPARAM hIcon) {
 }
 
 HWND CoreTakeSavedFocus(HWND hwndActivated);  // focus.cpp
+void UiCancelMenu(void);                       // trackmenu.cpp
 
 // An activated window takes the focus, unless the focus is already inside it; the window that
 // had the focus when the thread lost the foreground gets it back.
@@ -1169,6 +1170,7 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_SETICON:
     case WM_GETICON: return DefIcon(hWnd, Msg, wParam, lParam);
     case WM_MOUSEACTIVATE: return MA_ACTIVATE;
+    case WM_CANCELMODE: UiCancelMenu(); return 0;
     case WM_NCHITTEST: return HTCLIENT;
     case WM_QUERYENDSESSION: return TRUE;
     case WM_NOTIFYFORMAT: return NFR_UNICODE;

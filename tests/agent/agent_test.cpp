@@ -408,6 +408,7 @@ TEST_F(AgentTest, StartAddsTrayIconToHiddenWindowAndExitRemovesIt) {
 
 TEST_F(AgentTest, StartWithoutApplicationFilesReportsOnceAndEnds) {
   WriteDatabase(false);
+  DeviceQueueMessageBoxAnswer(IDOK);  // the user answers the agent's message
   m_hAgent = DeviceRunProgram(AGENT_PROGRAM_PATH, NULL, NULL);
   ASSERT_NE(m_hAgent, nullptr);
   EXPECT_EQ(WaitAgentExit(), 0);
@@ -939,6 +940,7 @@ TEST_F(AgentTest, UpdateDatabaseWithoutApplicationFilesReportsAndEnds) {
   WriteDatabase(true);
   StartAgent();
   ASSERT_TRUE(DeleteFileW(Dev("test.amx").c_str()));
+  DeviceQueueMessageBoxAnswer(IDOK);  // the user answers the agent's message
   Choose({u"&Update database"});
   EXPECT_EQ(WaitAgentExit(), 0);
   std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
@@ -1179,6 +1181,7 @@ TEST_F(AgentTest, ASaveNeverCapturesAWindowOfTheAgent) {
         CloseHandle(m_hAgent);
         m_hAgent = nullptr;
       } else {
+        DeviceQueueMessageBoxAnswer(IDOK);  // the user dismisses the error
         ASSERT_TRUE(WaitFor([&] {
           fDialog = fDialog || FindWindowW(u"#32770", kSaveCaption) != NULL;
           return g_fWorkerBusy == 0;

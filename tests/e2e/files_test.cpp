@@ -445,6 +445,7 @@ TEST_F(WorldTest, FilesRenameRenamesTheSelectedFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszCase);
     DeviceClearUiRecords();
+    if (c.fRefused) DeviceQueueMessageBoxAnswer(IDOK);  // the user answers the refusal
     ASSERT_TRUE(DeviceTapButton(GetDlgItem(hwnd, FILES_IDC_RENAME)));
     HWND hDlg = NULL;
     ASSERT_TRUE(WorldWaitFor([&] { return (hDlg = WorldFindWindow(u"#32770", u"Rename")) != NULL; }));

@@ -266,6 +266,7 @@ TEST_F(CaptureTest, NewContactIsRefused) {
     Node* pCard = Chain(Chain(pChain, "Contacts", nullptr), "Dialog", hwndCard);
     pCard->nOrdinal = c.nOrdinal;
     if (c.pszText) NodeSetText(pCard, Widen(c.pszText).c_str());
+    if (!c.fResult) DeviceQueueMessageBoxAnswer(IDOK);  // the user dismisses the refusal
     EXPECT_EQ(CaptureNode(pChain, pDesc, pDesc), c.fResult);
     std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
     if (c.fResult) {
