@@ -58,7 +58,11 @@ struct ChaosStats {
   long nKillsInRestore = 0;  // of which while a restore ran
   long nHangs = 0;           // times a program was made to stop answering
   long nFailArmed = 0;       // file-operation failures armed
-  long nFailFired[5] = {0, 0, 0, 0, 0};  // failures that fired: create, write, flush, rename, delete
+  long nFailCreate = 0;      // failures that fired, by the operation failed: create,
+  long nFailWrite = 0;       //   write,
+  long nFailFlush = 0;       //   flush,
+  long nFailRename = 0;      //   rename,
+  long nFailDelete = 0;      //   delete
   long nDiskFull = 0;        // of which with ERROR_DISK_FULL
   long nAccessDenied = 0;    // of which with ERROR_ACCESS_DENIED
   long nPowerCuts = 0;       // power cuts (armed ones that fired, and immediate ones)

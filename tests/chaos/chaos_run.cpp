@@ -21,6 +21,7 @@
 #include <thread>
 
 #include <strings.h>
+#include <unistd.h>
 
 #include "agent.h"
 #include "bookmarks.h"
@@ -110,6 +111,7 @@ struct Chaos {
   bool fHangReleased = false;
   // observation
   DWORD nFileOpsSeen = 0;
+  size_t nBoxesSeen = 0;           // message-box records already read
   std::vector<ChaosAction> queue;  // generated actions waiting to be carried out
   long nIndex = 0;
 };
@@ -157,8 +159,18 @@ bool IsAgentWindow(Chaos& c, HWND hwnd) { return hwnd && c.dwAgentPid && ChaosWi
 bool IsHungWindow(Chaos& c, HWND hwnd) {
   return c.fHung && hwnd && ChaosProgramOfProcess(ChaosWindowProcess(hwnd)) == "fxhang";
 }
-// The agent waits for the user: its naming dialog is open.
-bool AgentAsksUser() { return SaveDialog() != NULL; }
+// A message box that waits for the user: true while nAnswer is 0 and its window lives (a box
+// that Exit ended may have left 0 as its answer).
+bool BoxOpen(const DeviceMessageBoxRecord& box) { return box.nAnswer == 0 && box.hwndBox && IsWindow(box.hwndBox); }
+// The newest open message box of the agent, or NULL.
+HWND AgentBox() {
+  std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
+  for (size_t i = boxes.size(); i-- > 0;)
+    if (BoxOpen(boxes[i]) && boxes[i].caption == AGENT_CLASS_NAME) return boxes[i].hwndBox;
+  return NULL;
+}
+// The agent waits for the user: its naming dialog or one of its message boxes is open.
+bool AgentAsksUser() { return SaveDialog() != NULL || AgentBox() != NULL; }
 bool AgentIdle(Chaos& c) { return AgentRunning(c) && !WorkerHasRequest() && !AgentAsksUser() && !g_fDeleteQuestionOpen; }
 
 int AgentIconCount() {
@@ -261,20 +273,30 @@ bool TrayChoose(Chaos& c, const std::vector<std::u16string>& path, bool fShift, 
 
 bool IsWriteFailureText(const std::string& text) { return text.find("could not be written") != std::string::npos; }
 
-// Reads the message boxes shown since the last look: deletions answered, refusals, the agent's
-// reports. Then forgets them (with whatever was queued and not used).
+// Reads the message boxes answered since the last look, in the order they showed, up to the
+// first one still open (whose answer is not known yet): deletions answered, refusals, the agent's
+// reports. When no box and no menu is open, forgets the records (with whatever answer or choice
+// was queued and not used), so that they do not pile up over a long run.
 void ObserveBoxes(Chaos& c) {
   std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
-  for (size_t i = 0; i < boxes.size(); ++i) {
+  if (c.nBoxesSeen > boxes.size()) c.nBoxesSeen = 0;  // the records were cleared (a boot)
+  for (; c.nBoxesSeen < boxes.size(); ++c.nBoxesSeen) {
+    size_t i = c.nBoxesSeen;
     const DeviceMessageBoxRecord& box = boxes[i];
+    if (BoxOpen(box)) break;
     if (ChaosNarrow(box.caption) != "Brenvik Ostrel") continue;
-    c.out.stats.nBoxes++;
     std::string text = ChaosNarrow(box.text);
+    if (text.rfind("Delete '\"", 0) == 0 && box.nAnswer == IDYES && i + 1 == boxes.size()) {
+      // A "Yes" may still be followed by the refusal: let the agent show it first.
+      DeviceSettle(2000);
+      boxes = DeviceMessageBoxes();
+    }
+    c.out.stats.nBoxes++;
     Note(c, "box: \"%s\" answered %d", text.substr(0, 80).c_str(), box.nAnswer);
     if (text.rfind("Delete '\"", 0) == 0) {
       size_t end = text.rfind("\"' bookmark");
       std::string name = end == std::string::npos ? "" : text.substr(9, end - 9);
-      if (box.nAnswer != IDYES) {
+      if (boxes[i].nAnswer != IDYES) {
         c.out.stats.nDeleteNo++;
         continue;
       }
@@ -297,7 +319,28 @@ void ObserveBoxes(Chaos& c) {
       c.fWriteReported = true;
     }
   }
-  DeviceClearUiRecords();
+  if (c.nBoxesSeen == boxes.size() && !DeviceFindMessageBox(NULL) && !DeviceFindMenu()) {
+    DeviceClearUiRecords();
+    c.nBoxesSeen = 0;
+  }
+}
+
+// Answers the newest open message box (the agent's or a program's) as the user would: a tap on
+// the button named (OK, Yes, No, Cancel), or Return or Escape. A box that does not offer the
+// button named gets Return.
+void ActBox(Chaos& c, const ChaosAction& a) {
+  HWND hBox = DeviceFindMessageBox(NULL);
+  if (!hBox) return;
+  std::string how = a.Arg(0);
+  if (how == "enter" || how == "esc") {
+    if (GetForegroundWindow() != hBox) DeviceBringToFront(hBox);
+    DevicePressKey(how == "enter" ? VK_RETURN : VK_ESCAPE);
+  } else if (!DeviceAnswerMessageBox(hBox, ChaosWiden(how).c_str())) {
+    if (GetForegroundWindow() != hBox) DeviceBringToFront(hBox);
+    DevicePressKey(VK_RETURN);
+  }
+  ChaosWaitFor([&] { return !IsWindow(hBox); }, 10000);
+  if (IsWindow(hBox)) Note(c, "the box stayed open after %s", how.c_str());
 }
 
 // Counts the file operations that an injected fault failed.
@@ -307,9 +350,12 @@ void ObserveFileOps(Chaos& c) {
     DeviceFileOp op;
     if (!DeviceGetFileOp(n, &op)) continue;
     if (op.dwError != ERROR_DISK_FULL && op.dwError != ERROR_ACCESS_DENIED) continue;
-    static const int kKinds[] = {DEVFILE_CREATE, DEVFILE_WRITE, DEVFILE_FLUSH, DEVFILE_RENAME, DEVFILE_DELETE};
-    for (int k = 0; k < 5; ++k)
-      if (op.nKind == kKinds[k]) c.out.stats.nFailFired[k]++;
+    ChaosStats& s = c.out.stats;
+    if (op.nKind == DEVFILE_CREATE) s.nFailCreate++;
+    else if (op.nKind == DEVFILE_WRITE) s.nFailWrite++;
+    else if (op.nKind == DEVFILE_FLUSH) s.nFailFlush++;
+    else if (op.nKind == DEVFILE_RENAME) s.nFailRename++;
+    else if (op.nKind == DEVFILE_DELETE) s.nFailDelete++;
     (op.dwError == ERROR_DISK_FULL ? c.out.stats.nDiskFull : c.out.stats.nAccessDenied)++;
     Note(c, "fault fired: op %u kind %d on %s", (unsigned)n, op.nKind, ChaosNarrow(op.szPath).c_str());
   }
@@ -511,6 +557,7 @@ void Reboot(Chaos& c) {
   InstallFxHang(c);
   c.nFileOpsSeen = 0;
   DeviceClearUiRecords();
+  c.nBoxesSeen = 0;
   StartAgent(c);
 }
 
@@ -864,6 +911,7 @@ void Carry(Chaos& c, const ChaosAction& a) {
   else if (v == "exit") ExitAgent(c);
   else if (v == "wait") ActWait(c, a);
   else if (v == "idle") ActIdle(c);
+  else if (v == "box") ActBox(c, a);
   else if (v == "kill") ActKill(c, a);
   else if (v == "hang") ActHang(c);
   else if (v == "release") ActRelease(c);
@@ -992,6 +1040,14 @@ void PushTap(Chaos& c) {
 void Generate(Chaos& c) {
   if (!AgentRunning(c) && Chance(c, 70)) return Push(c, {"agent"});
   if (SaveDialog() && Chance(c, 70)) return PushName(c);
+  if (HWND hBox = DeviceFindMessageBox(NULL)) {
+    if (Chance(c, 75)) {
+      bool fQuestion = GetDlgItem(hBox, IDYES) != NULL;
+      static const char* const kQuestion[] = {"yes", "yes", "no", "enter", "esc"};
+      static const char* const kNotice[] = {"ok", "ok", "enter", "esc"};
+      return Push(c, {"box", fQuestion ? kQuestion[Random(c, 5)] : kNotice[Random(c, 4)]});
+    }
+  }
   if (AboutBox() && Chance(c, 30)) return Push(c, {"aboutok"});
   struct Weighted {
     int nWeight;
@@ -1219,6 +1275,12 @@ ChaosOutcome ChaosRun(const ChaosOptions& o, const std::vector<ChaosAction>* pAc
         ChaosAction no;
         no.words = {"name", "end", "menu", "no"};
         ActName(c, no);
+      }
+      for (int k = 0; k < 5 && !c.out.fFailed && DeviceFindMessageBox(NULL); ++k) {
+        ChaosAction no;
+        no.words = {"box", "no"};
+        ActBox(c, no);
+        ActIdle(c);
       }
       CheckAfter(c);
       if (!c.out.fFailed && AgentRunning(c)) ExitAgent(c);
