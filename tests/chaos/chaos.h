@@ -65,9 +65,12 @@ struct ChaosStats {
   long nFailDelete = 0;      //   delete
   long nDiskFull = 0;        // of which with ERROR_DISK_FULL
   long nAccessDenied = 0;    // of which with ERROR_ACCESS_DENIED
+  long nWritesFailed = 0;    // writes of BookMark.bmx an injected fault failed (the old file stayed)
+  long nUnwrittenAtExit = 0; // bookmarks kept only in memory (their writes failed) when the agent exited
   long nPowerCuts = 0;       // power cuts (armed ones that fired, and immediate ones)
   long nReboots = 0;         // boots from what was on disk
   long nMenuChecks = 0;      // menus read to check the bookmarks
+  long nTreeChecks = 0;      // the agent's tree read to check the bookmarks
   long nFileChecks = 0;      // loads of BookMark.bmx checked
   long nHeapCycles = 0;      // save/delete cycles measured
   // The figures that must stay 0.

@@ -135,6 +135,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string Tail(const std::string& text, size_t nLines) {
+  if (text.empty()) return text;
   size_t pos = text.size();
   for (size_t n = 0; n <= nLines && pos > 0; ++n) {
     size_t prev = text.rfind('\n', pos - 1);

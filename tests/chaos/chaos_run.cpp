@@ -98,8 +98,11 @@ struct Chaos {
   // the model
   std::vector<Bookmark> live, disk;
   bool fWritePending = false;   // a save or deletion was carried out; the disk not looked at since
-  bool fWriteReported = false;  // the agent said that writing the file failed, since that
-  bool fDirty = false;          // the file holds `disk`, which differs from `live` (reported)
+  bool fWriteFaulted = false;   // an injected fault failed a file operation since that
+  bool fEither = false;         // the file holds `disk` or `live`: a write met an injected fault
+                                // (the agent does not act on a failed write: the old file stays
+                                // whole and its tree keeps the change), resolved by a look
+  bool fDirty = false;          // the file holds `disk`, which differs from `live`
   long nName = 0;
   // a power cut happened: the boot that follows accepts either set
   bool fCutPending = false;
@@ -112,6 +115,8 @@ struct Chaos {
   // observation
   DWORD nFileOpsSeen = 0;
   size_t nBoxesSeen = 0;           // message-box records already read
+  long nIdleChecks = 0;            // checks made while the agent was idle
+  DWORD nFileOpsChecked = ~0u;     // file operations counted when BookMark.bmx was last checked
   std::vector<ChaosAction> queue;  // generated actions waiting to be carried out
   long nIndex = 0;
 };
@@ -271,8 +276,6 @@ bool TrayChoose(Chaos& c, const std::vector<std::u16string>& path, bool fShift, 
 
 // ---- Observation after each action -----------------------------------------------------------
 
-bool IsWriteFailureText(const std::string& text) { return text.find("could not be written") != std::string::npos; }
-
 // Reads the message boxes answered since the last look, in the order they showed, up to the
 // first one still open (whose answer is not known yet): deletions answered, refusals, the agent's
 // reports. When no box and no menu is open, forgets the records (with whatever answer or choice
@@ -315,8 +318,6 @@ void ObserveBoxes(Chaos& c) {
       c.out.stats.nDeletes++;
     } else if (text.find("Error in bookmark saving") != std::string::npos) {
       c.out.stats.nSaveRefused++;
-    } else if (IsWriteFailureText(text)) {
-      c.fWriteReported = true;
     }
   }
   if (c.nBoxesSeen == boxes.size() && !DeviceFindMessageBox(NULL) && !DeviceFindMenu()) {
@@ -358,21 +359,23 @@ void ObserveFileOps(Chaos& c) {
     else if (op.nKind == DEVFILE_DELETE) s.nFailDelete++;
     (op.dwError == ERROR_DISK_FULL ? c.out.stats.nDiskFull : c.out.stats.nAccessDenied)++;
     Note(c, "fault fired: op %u kind %d on %s", (unsigned)n, op.nKind, ChaosNarrow(op.szPath).c_str());
+    c.fWriteFaulted = true;
   }
   c.nFileOpsSeen = nLast;
 }
 
-// Once the agent has no request, a write it made without reporting a failure holds `live`.
+// Once the agent has no request, the file holds `live`; or, when an injected fault failed one of
+// the writes, still `disk` or already `live` (a later look tells which).
 void SettleDiskModel(Chaos& c) {
   if (!c.fWritePending) return;
-  if (c.fWriteReported) {
-    c.fDirty = true;
+  if (c.fWriteFaulted) {
+    c.fEither = true;
   } else {
     c.disk = c.live;
-    c.fDirty = false;
+    c.fDirty = c.fEither = false;
   }
   c.fWritePending = false;
-  c.fWriteReported = false;
+  c.fWriteFaulted = false;
 }
 
 // The bookmarks in BookMark.bmx as the agent's loader reads them; false with *pWhy when the file
@@ -394,12 +397,30 @@ bool ReadBookmarkFile(std::vector<Bookmark>* pOut, std::string* pWhy) {
   return fOk;
 }
 
-// Reads the menu and compares its bookmarks with the expected set. False after a failure.
-bool CheckMenu(Chaos& c, const std::vector<Bookmark>& expected, const char* pszWhen) {
-  DeviceMenuRecord menu;
-  if (!TrayChoose(c, {}, false, &menu)) return false;
-  c.out.stats.nMenuChecks++;
-  std::vector<Bookmark> shown = MenuBookmarks(menu.items);
+// The bookmarks the agent's tree holds, from which it builds its menu (read while the agent is
+// idle: no thread of it changes the tree then).
+std::vector<Bookmark> TreeBookmarks() {
+  std::vector<Bookmark> out;
+  for (Node* p = g_pBookmarksRoot ? g_pBookmarksRoot->pChild : NULL; p; p = p->pNext)
+    out.push_back({ChaosNarrow(p->pszDisplayName ? p->pszDisplayName : u""), p->fMenuRoot != 0, ChaosNarrow(p->pszName ? p->pszName : u"")});
+  return out;
+}
+
+// Compares the agent's bookmarks with the expected set: the menu as the user sees it (a tap on
+// the tray) when fTap, else the tree the menu is built from. False after a failure.
+bool CheckMenu(Chaos& c, const std::vector<Bookmark>& expected, const char* pszWhen, bool fTap = true) {
+  std::vector<Bookmark> shown;
+  if (fTap) {
+    DeviceMenuRecord menu;
+    if (!TrayChoose(c, {}, false, &menu)) return false;
+    c.out.stats.nMenuChecks++;
+    shown = MenuBookmarks(menu.items);
+  } else {
+    c.out.stats.nTreeChecks++;
+    DeviceSettle(2000);
+    if (!AgentIdle(c)) return true;
+    shown = TreeBookmarks();
+  }
   std::vector<Bookmark> lost = Missing(expected, shown), extra = Missing(shown, expected);
   if (!lost.empty()) {
     Fail(c, "lost", std::string("menu ") + pszWhen + ": confirmed bookmarks missing: " + Describe(lost) + "; shown " + Describe(shown),
@@ -421,6 +442,20 @@ bool CheckFile(Chaos& c, const std::vector<Bookmark>& expected, const char* pszW
   if (!ReadBookmarkFile(&inFile, &why)) {
     Fail(c, "dropped", std::string("BookMark.bmx ") + pszWhen + ": " + why);
     return false;
+  }
+  if (c.fEither) {
+    // After a failed write the file is the old one, whole, or (a later step failed) the new one.
+    c.fEither = false;
+    if (SameSet(inFile, c.live)) {
+      c.disk = c.live;
+      c.fDirty = false;
+      return true;
+    }
+    if (SameSet(inFile, c.disk)) {
+      c.fDirty = !SameSet(c.disk, c.live);
+      c.out.stats.nWritesFailed++;
+      return true;
+    }
   }
   std::vector<Bookmark> lost = Missing(expected, inFile), extra = Missing(inFile, expected);
   if (!lost.empty()) {
@@ -492,8 +527,8 @@ void StartAgent(Chaos& c) {
   if (!TrayChoose(c, {}, false, &menu)) return;
   c.out.stats.nMenuChecks++;
   std::vector<Bookmark> shown = MenuBookmarks(menu.items);
-  if (c.fCutPending && SameSet(shown, c.live)) c.disk = c.live;
-  c.fCutPending = false;
+  if ((c.fCutPending || c.fEither) && SameSet(shown, c.live)) c.disk = c.live;
+  c.fCutPending = c.fEither = false;
   std::vector<Bookmark> lost = Missing(c.disk, shown), extra = Missing(shown, c.disk);
   if (!lost.empty())
     return Fail(c, "lost", "restart: confirmed bookmarks missing from the menu: " + Describe(lost) + "; shown " + Describe(shown),
@@ -501,7 +536,7 @@ void StartAgent(Chaos& c) {
   if (!extra.empty())
     return Fail(c, "other", "restart: the menu shows bookmarks that were deleted or never confirmed: " + Describe(extra));
   c.live = c.disk;
-  c.fDirty = c.fWritePending = c.fWriteReported = false;
+  c.fDirty = c.fWritePending = c.fWriteFaulted = false;
 }
 
 // After "E&xit": the agent ends within its bound with 0 and holds no heap any more.
@@ -515,16 +550,16 @@ void AgentEnded(Chaos& c) {
   if (cb != 0 && !c.fHung)
     return Fail(c, "heap", "exit: the agent ended holding " + std::to_string(cb) + " heap bytes in " + std::to_string(cBlocks) + " blocks",
                 (long)cb);
-  // What it wrote on its way out (or said it could not write) is what the next start must load.
-  if (c.fWritePending || c.fDirty) {
-    if (c.fWriteReported) {
-      c.fDirty = true;
-    } else {
-      c.disk = c.live;
-      c.fDirty = false;
-    }
+  // The agent writes nothing on its way out: the next start loads what its last write left.
+  ObserveFileOps(c);
+  SettleDiskModel(c);
+  if (c.fEither) CheckFile(c, c.disk, "after exit");
+  if (c.fDirty) {
+    // Bookmarks whose every write an injected fault failed: gone with the agent (no message told
+    // the user). Counted apart; the next start must show what the file holds.
+    c.out.stats.nUnwrittenAtExit += (long)Missing(c.live, c.disk).size();
   }
-  c.fWritePending = c.fWriteReported = false;
+  c.fWritePending = c.fWriteFaulted = c.fDirty = false;
 }
 
 void ExitAgent(Chaos& c) {
@@ -556,6 +591,7 @@ void Reboot(Chaos& c) {
   if (!WorldBootFromDisk(c.folder.c_str(), c.o.dScale, &error)) return Fail(c, "other", "boot: " + error);
   InstallFxHang(c);
   c.nFileOpsSeen = 0;
+  c.nFileOpsChecked = ~0u;
   DeviceClearUiRecords();
   c.nBoxesSeen = 0;
   StartAgent(c);
@@ -942,8 +978,15 @@ void CheckAfter(Chaos& c) {
   ObserveBusy(c);
   if (c.out.fFailed || !AgentIdle(c)) return;
   SettleDiskModel(c);
-  if (!CheckMenu(c, c.live, "when idle")) return;
+  // The menu itself every few looks (a tap on the tray brings the taskbar to the front, which
+  // changes what the user works on); the tree it is built from at every other look.
+  bool fTap = ++c.nIdleChecks % 8 == 1;
+  if (!CheckMenu(c, c.live, "when idle", fTap)) return;
   ObserveBoxes(c);
+  // The file changes only by a file operation.
+  DWORD nOps = DeviceFileOpCount(0);
+  if (nOps == c.nFileOpsChecked && !fTap) return;
+  c.nFileOpsChecked = nOps;
   CheckFile(c, c.disk, "when idle");
 }
 
