@@ -285,7 +285,7 @@ void ObserveBoxes(Chaos& c) {
   if (c.nBoxesSeen > boxes.size()) c.nBoxesSeen = 0;  // the records were cleared (a boot)
   for (; c.nBoxesSeen < boxes.size(); ++c.nBoxesSeen) {
     size_t i = c.nBoxesSeen;
-    const DeviceMessageBoxRecord& box = boxes[i];
+    const DeviceMessageBoxRecord box = boxes[i];  // a copy: the records are read again below
     if (BoxOpen(box)) break;
     if (ChaosNarrow(box.caption) != "Brenvik Ostrel") continue;
     std::string text = ChaosNarrow(box.text);
