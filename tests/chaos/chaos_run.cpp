@@ -250,6 +250,12 @@ std::vector<std::u16string> MenuPath(Chaos& c, const std::string& name) {
 // path in the menu (empty: dismisses it), Shift held when fShift. False when no menu came.
 bool TrayChoose(Chaos& c, const std::vector<std::u16string>& path, bool fShift, DeviceMenuRecord* pMenu) {
   if (!AgentRunning(c) || AgentIconCount() == 0) return false;
+  // A menu left open (the Start menu of the taskbar) has the stylus: the first tap only closes
+  // it, so the user taps once more.
+  for (int k = 0; k < 3 && DeviceFindMenu(); ++k) {
+    DeviceTapTrayIcon(IDI_AGENT);
+    DeviceSettle(2000);
+  }
   size_t nBefore = DeviceMenus().size();
   bool fDuring = WorkerHasRequest();
   DeviceQueueMenuChoice(path);

@@ -4,6 +4,8 @@
 
 #include "agent.h"
 #include "e2e.h"
+#include "hook.h"
+#include "world.h"
 
 namespace {
 
@@ -61,4 +63,38 @@ TEST_F(WorldTest, EveryTourBookmarkRestoresAfterTheAgentRestarts) {
     std::string closeError;
     EXPECT_TRUE(entry.first.pfnClose(&closeError)) << closeError;
   }
+}
+
+// The device loses its power after a restore has hooked a program's windows. The agent started
+// on the device booted again has hooked nothing (the windows of the new boot reuse the handles of
+// the old one, so a stale hook entry would make the agent take a new window for hooked and never
+// hook it), and the bookmark restores again.
+TEST_F(WorldTest, RestoreAfterAPowerCutHooksTheNewWindowsAgain) {
+  std::string error;
+  // The seeded registry on disk first, as a device keeps it, so that the programs start after the
+  // cut as they did before.
+  ASSERT_EQ(AgentUserExit(), 0);
+  WorldShutdown();
+  ASSERT_TRUE(WorldBootFromDisk(m_folder.c_str(), 0.01, &error)) << error;
+  ASSERT_TRUE(AgentUserStart(&error)) << error;
+  const TourStep* pStep = NULL;
+  for (const TourStep& step : TourSteps())
+    if (!step.fExpectRefusal && !step.pszSaveMessage && step.pfnGoElsewhere) {
+      pStep = TourFind(step.pszBookmark);
+      break;
+    }
+  if (!pStep) GTEST_SKIP() << "no tour step that restores";
+  SCOPED_TRACE(pStep->pszBookmark);
+  TourResult first = TourRun(*pStep, TOUR_ELSEWHERE);
+  ASSERT_TRUE(first.fOk) << first.error;
+  ASSERT_NE(g_pHookList, nullptr) << "the restore hooked no window: the test shows nothing";
+  ASSERT_TRUE(pStep->pfnClose(&error)) << error;
+
+  DeviceCutPower();
+  WorldShutdown();
+  ASSERT_TRUE(WorldBootFromDisk(m_folder.c_str(), 0.01, &error)) << error;
+  ASSERT_TRUE(AgentUserStart(&error)) << error;
+  EXPECT_EQ(g_pHookList, nullptr) << "the new agent starts with hook entries of the agent the power cut ended";
+  TourResult again = TourRestoreOnly(*pStep, first.before);
+  EXPECT_TRUE(again.fOk) << again.error << "\nbefore: " << DescribeFields(again.before) << "\nafter:  " << DescribeFields(again.after);
 }
