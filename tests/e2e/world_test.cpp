@@ -65,11 +65,11 @@ TEST_F(WorldTest, EveryTourBookmarkRestoresAfterTheAgentRestarts) {
   }
 }
 
-// The device loses its power after a restore has hooked a program's windows. The agent started
-// on the device booted again has hooked nothing (the windows of the new boot reuse the handles of
-// the old one, so a stale hook entry would make the agent take a new window for hooked and never
-// hook it), and the bookmark restores again.
-TEST_F(WorldTest, RestoreAfterAPowerCutHooksTheNewWindowsAgain) {
+// The device loses its power while a restore has a program's window hooked. The agent started on
+// the device booted again has hooked nothing: the windows of the new boot reuse the handles of the
+// old one, so a hook entry left from before the cut would make the agent take the program's new
+// window for hooked, never hook it, and at its exit give it the old window's procedure.
+TEST_F(WorldTest, AgentAfterAPowerCutStartsWithNoHookedWindow) {
   std::string error;
   // The seeded registry on disk first, as a device keeps it, so that the programs start after the
   // cut as they did before.
@@ -85,16 +85,23 @@ TEST_F(WorldTest, RestoreAfterAPowerCutHooksTheNewWindowsAgain) {
     }
   if (!pStep) GTEST_SKIP() << "no tour step that restores";
   SCOPED_TRACE(pStep->pszBookmark);
-  TourResult first = TourRun(*pStep, TOUR_ELSEWHERE);
-  ASSERT_TRUE(first.fOk) << first.error;
-  ASSERT_NE(g_pHookList, nullptr) << "the restore hooked no window: the test shows nothing";
-  ASSERT_TRUE(pStep->pfnClose(&error)) << error;
+  ASSERT_TRUE(pStep->pfnGoToPlace(&error)) << error;
+  HWND hwndBefore = GetForegroundWindow();
+  ASSERT_TRUE(HookWindow(hwndBefore));  // as a restore does while it runs
+  // The entry is the test's own block (made on the test's thread, not the agent's): freed below.
+  HookEntry* pLeft = FindHookEntry(hwndBefore);
+  ASSERT_NE(pLeft, nullptr);
 
   DeviceCutPower();
   WorldShutdown();
   ASSERT_TRUE(WorldBootFromDisk(m_folder.c_str(), 0.01, &error)) << error;
   ASSERT_TRUE(AgentUserStart(&error)) << error;
-  EXPECT_EQ(g_pHookList, nullptr) << "the new agent starts with hook entries of the agent the power cut ended";
-  TourResult again = TourRestoreOnly(*pStep, first.before);
-  EXPECT_TRUE(again.fOk) << again.error << "\nbefore: " << DescribeFields(again.before) << "\nafter:  " << DescribeFields(again.after);
+  EXPECT_EQ(g_pHookList, nullptr) << "the new agent holds hook entries of the agent the power cut ended";
+  ASSERT_TRUE(pStep->pfnGoToPlace(&error)) << error;
+  HWND hwndAfter = GetForegroundWindow();
+  EXPECT_FALSE(IsWindowHooked(hwndAfter)) << "the program's new window counts as hooked (same handle: "
+                                          << (hwndAfter == hwndBefore) << ")";
+  TourResult r = TourRun(*pStep, TOUR_ELSEWHERE);
+  EXPECT_TRUE(r.fOk) << r.error << "\nbefore: " << DescribeFields(r.before) << "\nafter:  " << DescribeFields(r.after);
+  if (g_pHookList != pLeft) LocalFree(pLeft);  // still listed only when the agent kept it
 }
