@@ -4,11 +4,14 @@
 // The model. `live` is what the menu must show: every bookmark whose naming dialog the user
 // confirmed (the name as the dialog held it, whether it goes on the root of the menu, the
 // application the dialog named) and that no deletion answered "Yes" has removed. `disk` is what
-// BookMark.bmx must hold: `live` as it was when the agent last wrote the file without telling the
-// user that writing failed. When the agent has no request and asks the user nothing, the menu must
-// show `live` and the file must load whole and hold `disk`; after a restart of the agent the menu
-// must show `disk`; after a power cut the file (and the menu after the boot) holds one of the two,
-// as the write the cut interrupted had or had not taken place.
+// BookMark.bmx must hold: `live` as it was when the agent last wrote the file whole. A write that
+// an injected file fault failed leaves the old file whole (the agent does not act on the failure;
+// its tree keeps the change), so the file then holds `disk` or, when the fault hit a step after
+// the new file was in place, `live`; the next look tells which. When the agent has no request and
+// asks the user nothing, the menu (or the tree it is built from) must show `live` and the file
+// must load whole and hold `disk`; after a restart of the agent the menu must show `disk`; after
+// a power cut the file (and the menu after the boot) holds one of the two, as the write the cut
+// interrupted had or had not taken place.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
