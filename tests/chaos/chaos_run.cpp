@@ -312,7 +312,14 @@ void ObserveBoxes(Chaos& c) {
         c.out.stats.nDeleteNo++;
         continue;
       }
-      bool fRefused = i + 1 < boxes.size() && ChaosNarrow(boxes[i + 1].text).find("cannot be deleted") != std::string::npos;
+      // The refusal follows the answer, though boxes of the worker may show between the two
+      // (the question runs its own loop while the worker goes on).
+      bool fRefused = false;
+      for (size_t k = i + 1; k < boxes.size() && !fRefused; ++k) {
+        std::string later = ChaosNarrow(boxes[k].text);
+        fRefused = later.rfind("'\"" + name + "\"' bookmark cannot be deleted", 0) == 0;
+        if (later.rfind("Delete '\"", 0) == 0) break;  // the next question: no refusal of this one
+      }
       if (fRefused) {
         c.out.stats.nDeleteRefused++;
         continue;
