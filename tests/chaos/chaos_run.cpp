@@ -383,7 +383,8 @@ void ObserveFileOps(Chaos& c) {
 // Once the agent has no request, the file holds `live`; or, when an injected fault failed one of
 // the writes, still `disk` or already `live` (a later look tells which).
 void SettleDiskModel(Chaos& c) {
-  if (!c.fWritePending) return;
+  // After a power cut the write may or may not have taken place: the boot that follows decides.
+  if (!c.fWritePending || DevicePowerIsOff()) return;
   if (c.fWriteFaulted) {
     c.fEither = true;
   } else {
@@ -908,7 +909,7 @@ void ActCycle(Chaos& c, const ChaosAction& a) {
   if (!hwndFront || IsAgentWindow(c, hwndFront) || IsHungWindow(c, hwndFront)) return;
   long n = std::max(2L, a.Num(0, 3));
   std::vector<SIZE_T> heap;
-  for (long k = 0; k < n && !c.out.fFailed; ++k) {
+  for (long k = 0; k < n && !c.out.fFailed && !DevicePowerIsOff(); ++k) {
     std::string name = "heap" + std::to_string(k);
     size_t nLive = c.live.size();
     DeviceBringToFront(hwndFront);
