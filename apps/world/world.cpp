@@ -83,28 +83,25 @@ bool WorldRegisterApp(const WorldApp& app) {
 
 const char* WorldDataDir(void) { return OSTREL_DATA_DIR; }
 
-BOOL WorldBoot(const char* pszHostDir, double dTimeScale, std::string* pError) {
-  std::string ignored;
-  if (!pError) pError = &ignored;
-  if (g_fBooted) WorldShutdown();
-  if (!PrepareFolder(pszHostDir, pError)) return FALSE;
-  std::vector<WorldApp> apps = Apps();
+// Boots the device on the folder with every registered program in its table and the agent
+// installed; the registered programs, in boot order, in *pApps.
+static BOOL BootDevice(const char* pszHostDir, double dTimeScale, std::vector<WorldApp>* pApps, std::string* pError) {
+  std::vector<WorldApp>& apps = *pApps;
+  apps = Apps();
   std::stable_sort(apps.begin(), apps.end(), [](const WorldApp& a, const WorldApp& b) { return a.nBootOrder < b.nBootOrder; });
   std::vector<DeviceProgram> table;
   for (const WorldApp& app : apps) table.push_back({app.pszPath, app.pfnMain});
   if (!DeviceBoot(pszHostDir, table.data(), (int)table.size(), dTimeScale)) {
-    *pError = "the device did not boot";
+    *pError = std::string("the device did not boot: ") + DeviceLastError();
     return FALSE;
   }
   g_fBooted = true;
   if (!AgentInstall()) return BootFails(pError, "the agent could not be installed");
-  if (!InstallDatabase(pError)) return BootFails(pError, *pError);
-  for (const WorldApp& app : apps) {
-    if (app.pfnSeed && !app.pfnSeed()) {
-      std::basic_string<WCHAR> path = app.pszPath;
-      return BootFails(pError, "the seed of " + std::string(path.begin(), path.end()) + " failed");
-    }
-  }
+  return TRUE;
+}
+
+// Starts the boot programs (the desktop shell) and waits for the taskbar.
+static BOOL StartBootPrograms(const std::vector<WorldApp>& apps, std::string* pError) {
   bool fShell = false;
   for (const WorldApp& app : apps) {
     if (!app.fBootStart) continue;
@@ -121,6 +118,32 @@ BOOL WorldBoot(const char* pszHostDir, double dTimeScale, std::string* pError) {
   DeviceSettle(2000);
   DeviceClearUiRecords();
   return TRUE;
+}
+
+BOOL WorldBoot(const char* pszHostDir, double dTimeScale, std::string* pError) {
+  std::string ignored;
+  if (!pError) pError = &ignored;
+  if (g_fBooted) WorldShutdown();
+  if (!PrepareFolder(pszHostDir, pError)) return FALSE;
+  std::vector<WorldApp> apps;
+  if (!BootDevice(pszHostDir, dTimeScale, &apps, pError)) return FALSE;
+  if (!InstallDatabase(pError)) return BootFails(pError, *pError);
+  for (const WorldApp& app : apps) {
+    if (app.pfnSeed && !app.pfnSeed()) {
+      std::basic_string<WCHAR> path = app.pszPath;
+      return BootFails(pError, "the seed of " + std::string(path.begin(), path.end()) + " failed");
+    }
+  }
+  return StartBootPrograms(apps, pError);
+}
+
+BOOL WorldBootFromDisk(const char* pszHostDir, double dTimeScale, std::string* pError) {
+  std::string ignored;
+  if (!pError) pError = &ignored;
+  if (g_fBooted) WorldShutdown();
+  std::vector<WorldApp> apps;
+  if (!BootDevice(pszHostDir, dTimeScale, &apps, pError)) return FALSE;
+  return StartBootPrograms(apps, pError);
 }
 
 void WorldShutdown(void) {

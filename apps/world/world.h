@@ -31,6 +31,12 @@ bool WorldRegisterApp(const WorldApp& app);
 // the shell's taskbar shown. FALSE (device shut down again) when any step fails; *pError says
 // which. dTimeScale as DeviceBoot.
 BOOL WorldBoot(const char* pszHostDir, double dTimeScale, std::string* pError);
+// Boots the device again on the folder of an earlier WorldBoot, from what is on its disk (after
+// WorldShutdown, or after a power cut, which WorldShutdown follows): the program table and the
+// agent as WorldBoot makes them, programs added with DeviceAddProgram since are not; no file is
+// copied and no seed runs; the boot programs are started and the taskbar awaited. FALSE (device
+// shut down again) when a step fails; *pError says which. The agent is not started.
+BOOL WorldBootFromDisk(const char* pszHostDir, double dTimeScale, std::string* pError);
 // Shuts the device down (ends the agent and every program first).
 void WorldShutdown(void);
 

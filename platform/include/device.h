@@ -57,6 +57,14 @@ double DeviceGetTimeScale(void);
 // to spend in Sleep (INFINITE not counted) and the time-outs of its waits that ran out; 0 for an
 // unknown process.
 double DeviceProcessPausedMs(DWORD dwProcessId);
+// The bytes a process holds on the local heap and the process heap (LocalAlloc, LocalReAlloc,
+// HeapAlloc, HeapReAlloc): the sizes its callers asked for of every live block that one of the
+// process's threads allocated (a block made larger with a new address belongs to the process
+// that resized it), and in *pcBlocks (may be NULL) how many blocks. A process that has ended
+// still holds the blocks it never freed, until the device shuts down (the memory of programs a
+// power cut ended is lost with the device's and no longer counted). 0 for a process that holds
+// none; the blocks of host threads belong to no process.
+SIZE_T DeviceProcessHeapBytes(DWORD dwProcessId, DWORD* pcBlocks);
 // Waits (at most dwMaxRealMs of real time) until every other emulated thread is idle: blocked in
 // a message wait with nothing queued for it, sleeping, waiting for an object, suspended, or
 // waiting for the answer of a thread that is itself idle. True when they all were.

@@ -21,6 +21,7 @@ struct alignas(16) BlockHeader {
   SIZE_T cbSize;    // size the caller asked for
   DWORD dwMagic;    // kBlockMagic while the block is live
   DWORD nList;      // the list it is in: LIST_NONE, LIST_PROGRAM or LIST_LOST
+  DWORD dwProcessId;  // the process whose thread allocated it (0: a host thread)
   uintptr_t uNext;  // that list's links (disguised in LIST_PROGRAM, plain in LIST_LOST)
   uintptr_t uPrev;
 };
@@ -37,15 +38,17 @@ BlockHeader* g_pFirstLost;    // blocks of the programs a power loss ended, link
                               // pointers (a plain global: the leak checker, which looks after
                               // the static destructors, still finds them)
 
-// True on a thread of an emulated program (not a host thread that calls the emulator).
-bool OnProgramThread() {
+// The process of the calling thread when it is a thread of an emulated program (not a host
+// thread that calls the emulator); 0 otherwise.
+DWORD ProgramThreadProcess() {
   ThreadRec* t = CoreSelfNoLock();
-  return t && !t->fAdopted;
+  return t && !t->fAdopted && t->pProc ? t->pProc->dwId : 0;
 }
 
-void ListBlock(BlockHeader* h) {
+void ListBlock(BlockHeader* h, DWORD dwProcessId) {
   std::lock_guard<std::mutex> lock(g_programLock);
   h->nList = LIST_PROGRAM;
+  h->dwProcessId = dwProcessId;
   h->uPrev = 0;
   h->uNext = g_uFirstProgram;
   if (BlockHeader* next = Undisguise(g_uFirstProgram)) next->uPrev = Disguise(h);
@@ -110,8 +113,9 @@ void* BlockAlloc(SIZE_T cb, bool fZero) {
   h->cbSize = cb;
   h->dwMagic = kBlockMagic;
   h->nList = LIST_NONE;
+  h->dwProcessId = 0;
   h->uNext = h->uPrev = 0;
-  if (OnProgramThread()) ListBlock(h);
+  if (DWORD dwProcessId = ProgramThreadProcess()) ListBlock(h, dwProcessId);
   return h + 1;
 }
 
@@ -178,6 +182,21 @@ HLOCAL WINAPI LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags) {
     return nullptr;
   }
   return BlockReAlloc(hMem, uBytes, (uFlags & LMEM_MOVEABLE) != 0, (uFlags & LMEM_ZEROINIT) != 0);
+}
+
+SIZE_T DeviceProcessHeapBytes(DWORD dwProcessId, DWORD* pcBlocks) {
+  SIZE_T cb = 0;
+  DWORD cBlocks = 0;
+  if (dwProcessId) {
+    std::lock_guard<std::mutex> lock(g_programLock);
+    for (BlockHeader* h = Undisguise(g_uFirstProgram); h; h = Undisguise(h->uNext)) {
+      if (h->dwProcessId != dwProcessId) continue;
+      cb += h->cbSize;
+      ++cBlocks;
+    }
+  }
+  if (pcBlocks) *pcBlocks = cBlocks;
+  return cb;
 }
 
 UINT WINAPI LocalSize(HLOCAL hMem) {

@@ -4,6 +4,8 @@
 
 #include "agent.h"
 #include "e2e.h"
+#include "hook.h"
+#include "world.h"
 
 namespace {
 
@@ -61,4 +63,45 @@ TEST_F(WorldTest, EveryTourBookmarkRestoresAfterTheAgentRestarts) {
     std::string closeError;
     EXPECT_TRUE(entry.first.pfnClose(&closeError)) << closeError;
   }
+}
+
+// The device loses its power while a restore has a program's window hooked. The agent started on
+// the device booted again has hooked nothing: the windows of the new boot reuse the handles of the
+// old one, so a hook entry left from before the cut would make the agent take the program's new
+// window for hooked, never hook it, and at its exit give it the old window's procedure.
+TEST_F(WorldTest, AgentAfterAPowerCutStartsWithNoHookedWindow) {
+  std::string error;
+  // The seeded registry on disk first, as a device keeps it, so that the programs start after the
+  // cut as they did before.
+  ASSERT_EQ(AgentUserExit(), 0);
+  WorldShutdown();
+  ASSERT_TRUE(WorldBootFromDisk(m_folder.c_str(), 0.01, &error)) << error;
+  ASSERT_TRUE(AgentUserStart(&error)) << error;
+  const TourStep* pStep = NULL;
+  for (const TourStep& step : TourSteps())
+    if (!step.fExpectRefusal && !step.pszSaveMessage && step.pfnGoElsewhere) {
+      pStep = TourFind(step.pszBookmark);
+      break;
+    }
+  if (!pStep) GTEST_SKIP() << "no tour step that restores";
+  SCOPED_TRACE(pStep->pszBookmark);
+  ASSERT_TRUE(pStep->pfnGoToPlace(&error)) << error;
+  HWND hwndBefore = GetForegroundWindow();
+  ASSERT_TRUE(HookWindow(hwndBefore));  // as a restore does while it runs
+  // The entry is the test's own block (made on the test's thread, not the agent's): freed below.
+  HookEntry* pLeft = FindHookEntry(hwndBefore);
+  ASSERT_NE(pLeft, nullptr);
+
+  DeviceCutPower();
+  WorldShutdown();
+  ASSERT_TRUE(WorldBootFromDisk(m_folder.c_str(), 0.01, &error)) << error;
+  ASSERT_TRUE(AgentUserStart(&error)) << error;
+  EXPECT_EQ(g_pHookList, nullptr) << "the new agent holds hook entries of the agent the power cut ended";
+  ASSERT_TRUE(pStep->pfnGoToPlace(&error)) << error;
+  HWND hwndAfter = GetForegroundWindow();
+  EXPECT_FALSE(IsWindowHooked(hwndAfter)) << "the program's new window counts as hooked (same handle: "
+                                          << (hwndAfter == hwndBefore) << ")";
+  TourResult r = TourRun(*pStep, TOUR_ELSEWHERE);
+  EXPECT_TRUE(r.fOk) << r.error << "\nbefore: " << DescribeFields(r.before) << "\nafter:  " << DescribeFields(r.after);
+  if (g_pHookList != pLeft) LocalFree(pLeft);  // still listed only when the agent kept it
 }

@@ -1,6 +1,7 @@
 // Tests of the local and process heaps, of virtual memory and of the address checks.
 #include <gtest/gtest.h>
 
+#include "device_fixture.h"
 #include "wince.h"
 
 namespace {
@@ -93,6 +94,100 @@ TEST(MemoryMacros, ZeroCopyFillMove) {
   MoveMemory(a + 1, a, 7);  // overlapping
   EXPECT_EQ(a[1], 1);
   EXPECT_EQ(a[7], 7);
+}
+
+// ---- The heap bytes of each process -------------------------------------------------------------
+
+// What a heap program did, for the test thread to check and free: its blocks, and the events
+// by which it waits between its steps.
+struct HeapSteps {
+  HANDLE hStep;                // set by the test: the program goes on with its next step
+  HANDLE hDone;                // set by the program when a step is done
+  BYTE* apBlocks[4];           // its blocks after the last step
+};
+HeapSteps s_heap[2];
+
+DWORD WINAPI HeapThread(LPVOID pv) {
+  static_cast<HeapSteps*>(pv)->apBlocks[2] = static_cast<BYTE*>(LocalAlloc(LPTR, 30));
+  return 0;
+}
+
+// A program that allocates on its main thread and on a second thread, changes its blocks,
+// and ends without freeing two of them. Its argument says which record of s_heap is its own.
+int HeapProgram(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int) {
+  HeapSteps& s = s_heap[lpCmdLine && lpCmdLine[0] == '1' ? 1 : 0];
+  HANDLE heap = GetProcessHeap();
+  s.apBlocks[0] = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, 100));
+  s.apBlocks[1] = static_cast<BYTE*>(HeapAlloc(heap, 0, 50));
+  HANDLE hThread = CreateThread(nullptr, 0, HeapThread, &s, 0, nullptr);
+  WaitForSingleObject(hThread, INFINITE);
+  CloseHandle(hThread);
+  EventModify(s.hDone, EVENT_SET);  // step 1: 100 + 50 + 30 bytes in 3 blocks
+  WaitForSingleObject(s.hStep, INFINITE);
+  HeapFree(heap, 0, s.apBlocks[1]);
+  s.apBlocks[1] = nullptr;
+  s.apBlocks[2] = static_cast<BYTE*>(LocalReAlloc(s.apBlocks[2], 60, LMEM_MOVEABLE));  // moves
+  s.apBlocks[0] = static_cast<BYTE*>(LocalReAlloc(s.apBlocks[0], 40, 0));              // in place
+  EventModify(s.hDone, EVENT_SET);  // step 2: 40 + 60 bytes in 2 blocks, left to the test
+  return 0;
+}
+
+class ProcessHeapTest : public DeviceTest {
+ protected:
+  const DeviceProgram* Programs(int* pcPrograms) override {
+    static const DeviceProgram s_programs[] = {{u"\\Windows\\heapy.exe", HeapProgram}};
+    *pcPrograms = 1;
+    return s_programs;
+  }
+};
+
+// Each process's bytes are its own blocks' sizes as its threads asked for them, through
+// allocation, freeing and resizing; they stay counted after the process ends; the blocks of
+// the test's own thread belong to no process.
+TEST_F(ProcessHeapTest, BytesOfEachProcessFollowItsBlocks) {
+  DWORD adwPid[2] = {0, 0};
+  HANDLE ahProcess[2] = {nullptr, nullptr};
+  for (int i = 0; i < 2; ++i) {
+    s_heap[i] = HeapSteps{CreateEventW(nullptr, FALSE, FALSE, nullptr), CreateEventW(nullptr, FALSE, FALSE, nullptr), {}};
+    ahProcess[i] = DeviceRunProgram(u"\\Windows\\heapy.exe", i ? u"1" : u"0", &adwPid[i]);
+    ASSERT_NE(ahProcess[i], nullptr);
+    ASSERT_EQ(WaitForSingleObject(s_heap[i].hDone, 10000), WAIT_OBJECT_0);
+  }
+  void* pHost = LocalAlloc(LMEM_FIXED, 1000);  // the test's own block: no process's
+  struct Expected {
+    SIZE_T cb;
+    DWORD cBlocks;
+  };
+  auto check = [&](int i, Expected e) {
+    DWORD cBlocks = 99;
+    EXPECT_EQ(DeviceProcessHeapBytes(adwPid[i], &cBlocks), e.cb) << "process " << i;
+    EXPECT_EQ(cBlocks, e.cBlocks) << "process " << i;
+  };
+  check(0, {180, 3});
+  check(1, {180, 3});
+  EventModify(s_heap[0].hStep, EVENT_SET);
+  ASSERT_EQ(WaitForSingleObject(s_heap[0].hDone, 10000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(ahProcess[0], 10000), WAIT_OBJECT_0);
+  check(0, {100, 2});  // ended, its two blocks not freed
+  check(1, {180, 3});  // the other process's blocks are not mixed in
+  EXPECT_EQ(DeviceProcessHeapBytes(0, nullptr), 0u);
+  EXPECT_EQ(DeviceProcessHeapBytes(0x7654321, nullptr), 0u);
+  // Blocks freed by another thread leave their process's count.
+  LocalFree(s_heap[0].apBlocks[2]);
+  check(0, {40, 1});
+  LocalFree(s_heap[0].apBlocks[0]);
+  check(0, {0, 0});
+  EventModify(s_heap[1].hStep, EVENT_SET);
+  ASSERT_EQ(WaitForSingleObject(ahProcess[1], 10000), WAIT_OBJECT_0);
+  LocalFree(s_heap[1].apBlocks[0]);
+  LocalFree(s_heap[1].apBlocks[2]);
+  check(1, {0, 0});
+  LocalFree(pHost);
+  for (int i = 0; i < 2; ++i) {
+    CloseHandle(ahProcess[i]);
+    CloseHandle(s_heap[i].hStep);
+    CloseHandle(s_heap[i].hDone);
+  }
 }
 
 // ---- Virtual memory and the address checks -------------------------------------------------------
