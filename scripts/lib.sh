@@ -22,6 +22,7 @@ BASE_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libben
                binutils-mingw-w64-x86-64 binutils-mingw-w64-i686)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 xvfb xauth)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+I386_PACKAGES=(gcc-multilib g++-multilib qemu-user)
 
 # build DIR [cmake options...]: configure (once) and build everything in DIR.
 build() {

@@ -184,6 +184,16 @@ bool WaitFor(const std::function<bool()>& fnDone) {
   return fnDone();
 }
 
+// The naming dialog once it is ready, or NULL: a dialog is found before its controls are made and
+// filled by WM_INITDIALOG, so after it appears the device settles (the worker waits in the
+// dialog's loop then).
+HWND WaitForSaveDialog() {
+  HWND hDlg = NULL;
+  if (!WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; })) return NULL;
+  DeviceSettle(5000);
+  return hDlg;
+}
+
 class AgentTest : public DeviceTest {
  protected:
   const DeviceProgram* Programs(int* pcPrograms) override { return FixturePrograms(pcPrograms); }
@@ -426,7 +436,7 @@ TEST_F(AgentTest, SaveOfProgramsTheDatabaseDoesNotDescribe) {
     DeviceQueueMessageBoxAnswer(IDOK);
     Choose({u"&Save BookMark"});
     HWND hDlg = NULL;
-    ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+    ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
     std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(Narrow(boxes[0].text), std::string(c.pszName) + c.pszSuffix);
@@ -464,7 +474,7 @@ TEST_F(AgentTest, SaveAnsweredNoLeavesTheBookmarksFileUnchanged) {
   DeviceQueueMessageBoxAnswer(IDOK);
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
   ASSERT_TRUE(WaitWorkerIdle());
   EXPECT_EQ(ReadDeviceFile(m_bookmarksPath), before);
@@ -538,7 +548,7 @@ TEST_F(AgentTest, SaveOfADescribedApplicationRecordsItsNodesAndOrdinals) {
   ASSERT_NE(hMain, nullptr);
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }))
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL)
       << (DeviceMessageBoxes().empty() ? "" : Narrow(DeviceMessageBoxes()[0].text));
   EXPECT_TRUE(DeviceMessageBoxes().empty());
   WCHAR szText[128] = {0};
@@ -578,7 +588,7 @@ TEST_F(AgentTest, SaveWithTheFocusInAControlCapturesItsTextAndCaret) {
   ASSERT_EQ(dwCaret, 11u);  // after "hello world"
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
   ASSERT_TRUE(WaitWorkerIdle());
   Node* pRoot = LoadTree(m_bookmarksPath.c_str(), u"R", NULL, TRUE);
@@ -669,7 +679,7 @@ TEST_F(AgentTest, SavedBookmarkRestoresTheProgramClosedOrLeftElsewhere) {
 
     Choose({u"&Save BookMark"});
     HWND hDlg = NULL;
-    ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }))
+    ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL)
         << (DeviceMessageBoxes().empty() ? "" : Narrow(DeviceMessageBoxes()[0].text));
     WCHAR szText[128] = {0};
     GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
@@ -819,7 +829,7 @@ TEST_F(AgentTest, UpdateDatabaseReloadsAndKeepsRunning) {
   DeviceQueueMessageBoxAnswer(IDOK);
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   ASSERT_EQ(DeviceMessageBoxes().size(), 1u);
   EXPECT_EQ(Narrow(DeviceMessageBoxes()[0].text).rfind("Lists - there are unknown dialog boxes or windows!", 0), 0u);
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
@@ -842,7 +852,7 @@ TEST_F(AgentTest, UpdateDatabaseReadsANewApplicationFileAndKeepsTheBookmarks) {
   DeviceQueueMessageBoxAnswer(IDOK);
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   WCHAR szText[128] = {0};
   GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
   EXPECT_EQ(Narrow(szText), "fxtab App");
@@ -860,7 +870,7 @@ TEST_F(AgentTest, UpdateDatabaseReadsANewApplicationFileAndKeepsTheBookmarks) {
   EXPECT_NE(Flatten(DeviceMenus()[0].items).find("|L:1|"), std::string::npos) << Flatten(DeviceMenus()[0].items);
 
   Choose({u"&Save BookMark"});
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   EXPECT_TRUE(DeviceMessageBoxes().empty()) << Narrow(DeviceMessageBoxes()[0].text);
   GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
   EXPECT_EQ(Narrow(szText), "Tabs App");
@@ -907,7 +917,7 @@ TEST_F(AgentTest, ExitWhileASaveRunsWaitsForItThenEnds) {
   DeviceQueueMessageBoxAnswer(IDOK);
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   // While the worker is busy the save, the reload and the bookmarks are greyed; exit is not.
   DeviceClearUiRecords();
   Choose({u"E&xit"});
@@ -1047,7 +1057,7 @@ TEST_F(AgentTest, TypedBookmarkNameIsCutTo99Characters) {
   DeviceQueueMessageBoxAnswer(IDOK);
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   std::u16string typed;
   for (int i = 0; i < 150; ++i) typed += (char16_t)('a' + i % 26);
   ASSERT_TRUE(DeviceType(typed.c_str()));

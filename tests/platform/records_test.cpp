@@ -56,6 +56,10 @@ const RecordLayout kDeviceLayouts[] = {
     FIELD_ROW(NMTREEVIEWW, itemOld, 16),
     FIELD_ROW(NMTREEVIEWW, itemNew, 56),
     FIELD_ROW(NMTREEVIEWW, ptDrag, 96),
+    // Toolbar buttons: two bytes of padding after the state and style on a 32-bit word.
+    SIZE_ROW(TBBUTTON, 20),
+    FIELD_ROW(TBBUTTON, dwData, 12),
+    FIELD_ROW(TBBUTTON, iString, 16),
     // The message record.
     SIZE_ROW(MSG, 28),
     FIELD_ROW(MSG, lParam, 12),
