@@ -232,6 +232,18 @@ size_t TemplateBytes(const void* p) {
 
 bool Ended(HWND hDlg, const ModalRun& run) { return run.fEnded || !IsWindow(hDlg); }
 
+// The thread leaves a modal loop without returning (its process ends): the loop's record and the
+// caller's frame, where programs keep the dialog's records, are about to go. The dialog procedure
+// is not called again (as on the device, a program that was ended runs no more code) and the run
+// is forgotten; the window itself goes with the thread's other windows.
+void ForgetModalRun(HWND hDlg) {
+  if (!IsWindow(hDlg)) return;
+  SetWindowLongPtrW(hDlg, DWLP_DLGPROC, 0);
+  auto lock = g_dialogs.Lock();
+  DialogState* s = g_dialogs.Get(hDlg);
+  if (s != nullptr) s->pRun = nullptr;
+}
+
 INT_PTR RunModal(HINSTANCE hInst, const BYTE* pData, size_t cbData, HWND hwndOwner, DLGPROC pfnDlg, LPARAM lInit) {
   ModalRun run;
   if (hwndOwner != nullptr && !IsWindow(hwndOwner)) hwndOwner = nullptr;
@@ -240,17 +252,22 @@ INT_PTR RunModal(HINSTANCE hInst, const BYTE* pData, size_t cbData, HWND hwndOwn
   bool fOwnerEnabled = hwndOwner != nullptr && IsWindowEnabled(hwndOwner);
   if (fOwnerEnabled) EnableWindow(hwndOwner, FALSE);
   MSG msg;
-  while (!Ended(hDlg, run)) {
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(msg.wParam));  // the thread's loop must see WM_QUIT too
-      break;
+  try {
+    while (!Ended(hDlg, run)) {
+      BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+      if (got == 0) {
+        PostQuitMessage(static_cast<int>(msg.wParam));  // the thread's loop must see WM_QUIT too
+        break;
+      }
+      if (got == -1) break;
+      if (!IsDialogMessageW(hDlg, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
     }
-    if (got == -1) break;
-    if (!IsDialogMessageW(hDlg, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+  } catch (...) {
+    ForgetModalRun(hDlg);
+    throw;
   }
   if (fOwnerEnabled) EnableWindow(hwndOwner, TRUE);
   if (IsWindow(hDlg)) DestroyWindow(hDlg);
