@@ -10,6 +10,7 @@
 HINSTANCE g_hInstance = NULL;
 HWND g_hAgentWnd = NULL;
 HANDLE g_hWorkerThread = NULL;
+DWORD g_dwWorkerThreadId = 0;
 WCHAR g_szAgentDir[MAX_PATH];
 WCHAR g_szTemplatesPath[MAX_PATH] = TEXT("0.tmx");
 WCHAR g_szApplicationsPattern[MAX_PATH] = TEXT("*.amx");
@@ -22,7 +23,11 @@ BYTE g_fSaveRequest = 1;
 LONG g_nRestoreIndex = 0;
 BYTE g_fWorkerBusy = 0;
 volatile LONG g_nWorkerRequests = 0;
+LONG g_nRequestsStarted = 0;
+HWND g_hSaveTarget = NULL;
+DWORD g_dwSaveTargetProcess = 0;
 BYTE g_fMenuOpen = 0;
+BYTE g_fDeleteQuestionOpen = 0;
 NOTIFYICONDATA g_nidTray;
 
 static const WCHAR s_szTemplatesFile[] = TEXT("0.tmx");
@@ -104,40 +109,79 @@ void ReportMissingDatabase(HWND hwnd) {
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
 }
 
+BOOL IsAgentWindow(HWND hwnd) {
+  DWORD dwProcessId = 0;
+  if (!hwnd || !GetWindowThreadProcessId(hwnd, &dwProcessId)) return FALSE;
+  return dwProcessId == GetCurrentProcessId();
+}
+
 void LoadBookmarks(void) {
-  g_pBookmarksRoot = LoadTree(g_szBookmarksPath, TEXT("Win32 bookmarks tree"), NULL, TRUE);
+  // A save cut short by a power loss may have left BookMark.bmx missing with its bookmarks in
+  // the copies beside it: they are put back first.
+  WCHAR szLoad[MAX_PATH];
+  if (!RecoverTreeFile(g_szBookmarksPath, szLoad)) memcpy(szLoad, g_szBookmarksPath, sizeof szLoad);
+  g_pBookmarksRoot = LoadTree(szLoad, TEXT("Win32 bookmarks tree"), NULL, TRUE);
   if (!g_pBookmarksRoot) g_pBookmarksRoot = NodeCreateExtended(TEXT("Win32 bookmarks tree"));
 }
 
-// Waits until the worker thread has ended. A worker that is running a request finishes it and
-// suspends itself; it is then resumed again, sees g_fWorkerRun cleared and ends. A script the
-// worker runs meanwhile is told to give up: every wait of the interpreter ends as soon as
-// g_fScriptError is set, so the agent does not sit out a wait for a window that is no longer
-// wanted. The flag is set again on every pass because a restore clears it when it starts.
-static void WaitForWorkerEnd(void) {
-  if (!g_hWorkerThread) return;
+// Ends every dialog and message box the worker shows (the "#32770" windows of its thread) as the
+// user would by tapping a button: the naming dialog as "&No" (IDCANCEL); a message box by its
+// Cancel or No button, or, when it only informs, by OK (a message box's buttons have the
+// identifiers of the answers they give).
+static void EndWorkerDialogs(void) {
+  if (!g_dwWorkerThreadId) return;
+  for (HWND w = GetWindow(NULL, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (GetWindowThreadProcessId(w, NULL) != g_dwWorkerThreadId) continue;
+    WCHAR szClass[8];
+    szClass[0] = 0;
+    GetClassNameW(w, szClass, 8);
+    if (wcscmp(szClass, TEXT("#32770")) != 0) continue;
+    int nId = IDCANCEL;
+    if (!GetDlgItem(w, IDC_BOOKMARKNAME) && !GetDlgItem(w, IDCANCEL)) {
+      if (GetDlgItem(w, IDNO)) nId = IDNO;
+      else if (GetDlgItem(w, IDOK)) nId = IDOK;
+    }
+    PostMessageW(w, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), (LPARAM)GetDlgItem(w, nId));
+  }
+}
+
+// Waits until the worker thread has ended, at most AGENT_CLOSE_WAIT_MS; FALSE when it has not.
+// A worker that is running a request finishes it and suspends itself; it is then resumed again,
+// sees g_fWorkerRun cleared and ends. Meanwhile it is told to give up: every wait of the
+// interpreter ends as soon as g_fScriptError is set (set again on every pass because a restore
+// clears it when it starts), and its dialogs and message boxes are ended, so the agent sits out
+// neither a wait for a window nor a question that are no longer wanted.
+static BOOL WaitForWorkerEnd(void) {
+  if (!g_hWorkerThread) return TRUE;
+  DWORD dwStart = GetTickCount();
   for (;;) {
     g_fScriptError = 1;
+    EndWorkerDialogs();
     // Messages that the worker sends to this thread meanwhile (activation changes of its dialog)
     // are answered here, so the worker never waits for a thread that waits for it.
     MSG msg;
     PeekMessageW(&msg, NULL, 0, 0, PM_NOREMOVE);
-    if (WaitForSingleObject(g_hWorkerThread, 50) != WAIT_TIMEOUT) return;
+    if (WaitForSingleObject(g_hWorkerThread, 50) != WAIT_TIMEOUT) return TRUE;
     ResumeThread(g_hWorkerThread);
+    if (GetTickCount() - dwStart >= AGENT_CLOSE_WAIT_MS) return FALSE;
   }
 }
 
 void CloseAgent(HWND hwnd) {
   g_fWorkerRun = 0;
   ResumeThread(g_hWorkerThread);
-  WaitForWorkerEnd();
+  BOOL fEnded = WaitForWorkerEnd();
   UnhookAllWindows();
   Shell_NotifyIcon(NIM_DELETE, &g_nidTray);
-  if (g_pBookmarksRoot) NodeFree(g_pBookmarksRoot);
+  if (fEnded) {
+    if (g_pBookmarksRoot) NodeFree(g_pBookmarksRoot);
+    if (g_pApplicationsRoot) NodeFree(g_pApplicationsRoot);
+    if (g_pTemplatesRoot) NodeFree(g_pTemplatesRoot);
+  }
+  // A worker still running keeps the trees (it may read them until the process ends), but
+  // nothing of the window thread reaches them any more.
   g_pBookmarksRoot = NULL;
-  if (g_pApplicationsRoot) NodeFree(g_pApplicationsRoot);
   g_pApplicationsRoot = NULL;
-  if (g_pTemplatesRoot) NodeFree(g_pTemplatesRoot);
   g_pTemplatesRoot = NULL;
   DestroyWindow(hwnd);
 }
@@ -180,6 +224,9 @@ LRESULT CALLBACK AgentWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam
 static void ResetAgentGlobals(void) {
   g_hAgentWnd = NULL;
   g_hWorkerThread = NULL;
+  g_dwWorkerThreadId = 0;
+  g_hSaveTarget = NULL;
+  g_dwSaveTargetProcess = 0;
   g_szAgentDir[0] = 0;
   CopyCut(g_szTemplatesPath, MAX_PATH, s_szTemplatesFile);
   CopyCut(g_szApplicationsPattern, MAX_PATH, s_szApplicationsFile);
@@ -219,7 +266,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
 
   g_fSaveRequest = 1;
   g_fMenuOpen = 0;
+  g_fDeleteQuestionOpen = 0;
   g_fWorkerBusy = 0;
+  g_nRequestsStarted = g_nWorkerRequests;  // a worker of an earlier run may have been cut short
 
   g_nidTray.cbSize = sizeof g_nidTray;
   g_nidTray.hWnd = hwnd;
@@ -230,7 +279,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
   Shell_NotifyIcon(NIM_ADD, &g_nidTray);
 
   g_fWorkerRun = 1;
-  g_hWorkerThread = CreateThread(NULL, 0, WorkerThreadProc, NULL, CREATE_SUSPENDED, NULL);
+  g_hWorkerThread = CreateThread(NULL, 0, WorkerThreadProc, NULL, CREATE_SUSPENDED, &g_dwWorkerThreadId);
 
   MSG msg;
   memset(&msg, 0, sizeof msg);

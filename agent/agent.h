@@ -47,6 +47,8 @@
 extern HINSTANCE g_hInstance;             // module of ostrel.exe; resources come from it
 extern HWND g_hAgentWnd;                  // the hidden agent window (NULL while WM_CREATE runs)
 extern HANDLE g_hWorkerThread;            // the worker thread; never closed
+extern DWORD g_dwWorkerThreadId;          // its identifier (its dialogs and message boxes are
+                                          // the "#32770" windows of that thread)
 extern WCHAR g_szAgentDir[MAX_PATH];      // folder of the executable, ends in a backslash
 extern WCHAR g_szTemplatesPath[MAX_PATH];       // full path of 0.tmx
 extern WCHAR g_szApplicationsPattern[MAX_PATH]; // full search pattern of the *.amx files
@@ -61,7 +63,15 @@ extern BYTE g_fWorkerBusy;                // set by the worker for the length of
 extern volatile LONG g_nWorkerRequests;   // requests the worker has finished (never reset);
                                           // lets an observer know that the request it caused
                                           // has ended (busy may still be clear before it starts)
+extern LONG g_nRequestsStarted;           // requests the window thread has handed to the worker
+                                          // (window thread only); the worker has one while this
+                                          // differs from g_nWorkerRequests
+extern HWND g_hSaveTarget;                // the window a save request is for (in the program the
+                                          // user worked in, chosen when the command was given),
+                                          // or NULL; written before the worker is resumed
+extern DWORD g_dwSaveTargetProcess;       // the process of that window then (0: none)
 extern BYTE g_fMenuOpen;                  // set while the tray menu is being shown
+extern BYTE g_fDeleteQuestionOpen;        // set while DeleteBookmark's question is shown
 extern NOTIFYICONDATA g_nidTray;          // the tray icon record
 
 // ---- Start-up and shutdown (agent.cpp) -----------------------------------------------------------
@@ -76,9 +86,17 @@ BOOL LoadAppDatabase(void);
 void ReportMissingDatabase(HWND hwnd);
 // Loads the bookmarks tree, or makes an empty one (g_pBookmarksRoot NULL when that fails too).
 void LoadBookmarks(void);
-// The shutdown sequence of WM_CLOSE. A request the worker is running is finished first: no tree is
-// freed while the worker may still use it.
+// The shutdown sequence of WM_CLOSE. The worker is told to stop: a script it runs gives up its
+// waits, a dialog or message box it shows ends as Cancel or No, and the request ends without
+// saving or showing anything more. CloseAgent waits for the worker to end for at most
+// AGENT_CLOSE_WAIT_MS of device time; no tree is freed while the worker may still use it (a
+// worker that has not ended by then, blocked in another program that does not answer, keeps
+// them until the process ends with the agent). The whole shutdown is bounded in that way.
 void CloseAgent(HWND hwnd);
+#define AGENT_CLOSE_WAIT_MS 3000  // device time CloseAgent waits at most for the worker to end
+// TRUE when hwnd belongs to the agent's own process (its hidden window, its menu, its About box,
+// its dialogs and message boxes): never the target of a save or a restore.
+BOOL IsAgentWindow(HWND hwnd);
 // pszOut (MAX_PATH) = pszDir, a backslash unless pszDir ends in one, pszName. Returns pszOut.
 LPWSTR BuildDataPath(LPWSTR pszOut, LPCWSTR pszDir, LPCWSTR pszName);
 // pszOut (MAX_PATH) = pszPath up to and including its last backslash; with none but a colon, up to
@@ -91,21 +109,30 @@ LPWSTR GetAgentDirectory(LPWSTR pszOut);
 // ---- Tray menu and commands (traymenu.cpp, about.cpp) --------------------------------------------
 // Builds, shows and removes the tray menu, then runs the chosen command.
 void ShowTrayMenu(HWND hwnd);
-// The first visible window below the foreground window that is neither the input panel nor the
-// agent window, or NULL.
+// The first visible window below the foreground window that is neither the input panel nor a
+// window of the agent's own process (IsAgentWindow), or NULL.
 HWND FindReturnFocusWindow(void);
 // Adds the root bookmark items to hPopup and builds the "&More BookMarks..." popup with one
-// submenu per application name (kept in ahSubmenus, *pnSubmenus of them). The popup, or NULL.
-HMENU AppendBookmarkItems(HMENU hPopup, HMENU* ahSubmenus, int* pnSubmenus);
+// submenu per application name (kept in ahSubmenus, room for nBookmarks, *pnSubmenus of them).
+// Only the first nBookmarks bookmarks are listed: the count the caller sized its arrays by and
+// took for the command identifiers, so that a bookmark the worker appends meanwhile never makes
+// the menu run past them (it is listed by the next menu). The popup, or NULL.
+HMENU AppendBookmarkItems(HMENU hPopup, HMENU* ahSubmenus, int nBookmarks, int* pnSubmenus);
 // Destroys every submenu of the array, then hMore.
 void DestroyBookmarkSubmenus(HMENU hMore, HMENU* ahSubmenus, int nSubmenus);
 // pszOut (BOOKMARK_LABEL_CCH) = the names down the chain of first children joined by " -> ", cut
-// to fit. Returns pszOut.
+// to fit (NodeFormatLabel). Returns pszOut.
 #define BOOKMARK_LABEL_CCH 1000
 LPWSTR GetBookmarkLabel(const Node* pBookmark, LPWSTR pszOut);
+// The text the menu and the deletion question show for a bookmark: its display name, or when it
+// has none or an empty one, GetBookmarkLabel in pszBuffer (BOOKMARK_LABEL_CCH).
+LPCWSTR GetBookmarkMenuText(const Node* pBookmark, LPWSTR pszBuffer);
 // The "&Update database" command.
 void ReloadDatabase(HWND hwnd);
-// Asks, then removes bookmark nPosition (1-based) and rewrites BookMark.bmx.
+// Asks, then removes bookmark nPosition (1-based) and rewrites BookMark.bmx. A bookmark is never
+// freed while the worker has a request (it may be the bookmark being restored, and a save appends
+// to the same list): answered "Yes" then, the deletion is refused with a message and nothing
+// changes. While one deletion question is open, another deletion is not asked.
 void DeleteBookmark(int nPosition);
 // Runs the About box modally.
 void ShowAboutBox(void);

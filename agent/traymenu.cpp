@@ -13,16 +13,19 @@ static LPWSTR AppendCut(LPWSTR pszOut, int cchOut, LPCWSTR pszSource) {
 }
 
 LPWSTR GetBookmarkLabel(const Node* pBookmark, LPWSTR pszOut) {
-  pszOut[0] = 0;
-  AppendCut(pszOut, BOOKMARK_LABEL_CCH, pBookmark->pszName);
-  for (const Node* p = pBookmark->pChild; p; p = p->pChild) {
-    AppendCut(pszOut, BOOKMARK_LABEL_CCH, TEXT(" -> "));
-    AppendCut(pszOut, BOOKMARK_LABEL_CCH, p->pszName);
-  }
-  return pszOut;
+  return NodeFormatLabel(pBookmark, pszOut, BOOKMARK_LABEL_CCH);
+}
+
+LPCWSTR GetBookmarkMenuText(const Node* pBookmark, LPWSTR pszBuffer) {
+  // An emptied name would give an empty item: the bookmark is labelled as one without a name
+  // (the writer stores that label for it, so it comes back the same after a restart).
+  if (pBookmark->pszDisplayName && pBookmark->pszDisplayName[0]) return pBookmark->pszDisplayName;
+  return GetBookmarkLabel(pBookmark, pszBuffer);
 }
 
 HWND FindReturnFocusWindow(void) {
+  // The agent's own windows are passed over: its hidden window (in front while its menu is
+  // shown) and its About box must never become what a save captures or a restore returns to.
   HWND w = GetForegroundWindow();
   for (;;) {
     w = GetWindow(w, GW_HWNDNEXT);
@@ -32,10 +35,9 @@ HWND FindReturnFocusWindow(void) {
     szClass[0] = 0;
     GetClassNameW(w, szClass, 101);
     if (_wcsicmp(szClass, TEXT("SipWndClass")) == 0) continue;
-    break;
+    if (IsAgentWindow(w)) continue;
+    return w;
   }
-  if (w == g_hAgentWnd) w = GetWindow(w, GW_HWNDNEXT);
-  return w;
 }
 
 static int CountBookmarks(void) {
@@ -44,19 +46,18 @@ static int CountBookmarks(void) {
   return n;
 }
 
-HMENU AppendBookmarkItems(HMENU hPopup, HMENU* ahSubmenus, int* pnSubmenus) {
-  if (!g_pBookmarksRoot || !g_pBookmarksRoot->pChild) return NULL;
-  int nBookmarks = CountBookmarks();
+HMENU AppendBookmarkItems(HMENU hPopup, HMENU* ahSubmenus, int nBookmarks, int* pnSubmenus) {
+  *pnSubmenus = 0;
+  if (!g_pBookmarksRoot || !g_pBookmarksRoot->pChild || nBookmarks <= 0) return NULL;
   int* anGroupOf = (int*)LocalAlloc(LMEM_FIXED, nBookmarks * sizeof(int));
   if (!anGroupOf) return NULL;
-  *pnSubmenus = 0;
   HMENU hMore = CreatePopupMenu();
   BOOL fSeparator = FALSE;
   UINT uGrayed = g_fWorkerBusy ? MF_GRAYED : 0;
   WCHAR szLabel[BOOKMARK_LABEL_CCH];
   int i = 0;
-  for (Node* b = g_pBookmarksRoot->pChild; b; b = b->pNext, ++i) {
-    LPCWSTR pszLabel = b->pszDisplayName ? b->pszDisplayName : GetBookmarkLabel(b, szLabel);
+  for (Node* b = g_pBookmarksRoot->pChild; b && i < nBookmarks; b = b->pNext, ++i) {
+    LPCWSTR pszLabel = GetBookmarkMenuText(b, szLabel);
     if (b->fMenuRoot) {
       if (!fSeparator) {
         InsertMenuW(hPopup, IDM_EXIT, MF_BYCOMMAND | MF_SEPARATOR, 0, NULL);
@@ -110,19 +111,35 @@ void ReloadDatabase(HWND hwnd) {
   if (!fLoaded) ReportMissingDatabase(hwnd);
 }
 
+// TRUE while the worker has a request: from the moment the window thread hands it over (before
+// the worker sets g_fWorkerBusy) until the worker has finished it.
+static BOOL WorkerHasRequest(void) { return g_nRequestsStarted != g_nWorkerRequests || g_fWorkerBusy; }
+
 void DeleteBookmark(int nPosition) {
+  // The question runs a message loop: the tray menu may open again meanwhile. A second deletion
+  // asked there could free the bookmark this one holds, so it is not asked.
+  if (g_fDeleteQuestionOpen) return;
   Node* pBookmark = NodeNthChild(g_pBookmarksRoot, nPosition - 1);
   if (!pBookmark) return;
   WCHAR szLabel[BOOKMARK_LABEL_CCH];
-  LPCWSTR pszName = pBookmark->pszDisplayName ? pBookmark->pszDisplayName : GetBookmarkLabel(pBookmark, szLabel);
+  LPCWSTR pszName = GetBookmarkMenuText(pBookmark, szLabel);
   // The question holds the name cut so that the whole text fits its buffer of 1000 characters.
   WCHAR szName[900];
   szName[0] = 0;
   AppendCut(szName, 900, pszName);
   WCHAR szText[1000];
   wsprintfW(szText, TEXT("Delete '\"%s\"' bookmark. Are you sure?"), szName);
+  g_fDeleteQuestionOpen = 1;
   int nAnswer = MessageBoxW(NULL, szText, AGENT_CLASS_NAME, MB_SETFOREGROUND | MB_ICONWARNING | MB_YESNO);
+  g_fDeleteQuestionOpen = 0;
   if (nAnswer != IDYES) return;
+  // A restore or save started from the menu while the question was open may be using this very
+  // bookmark (or appending to the list): nothing is freed under the worker.
+  if (WorkerHasRequest()) {
+    wsprintfW(szText, TEXT("'\"%s\"' bookmark cannot be deleted while a bookmark is being saved or restored. Please try again later."), szName);
+    MessageBoxW(NULL, szText, AGENT_CLASS_NAME, MB_SETFOREGROUND | MB_ICONERROR);
+    return;
+  }
   if (!NodeUnlinkChild(g_pBookmarksRoot, pBookmark)) return;
   NodeFree(pBookmark);
   WriteTree(g_szBookmarksPath, g_pBookmarksRoot, TRUE);
@@ -139,10 +156,15 @@ static void StartHelp(void) {
   }
 }
 
-// Hands a request to the worker: the values are written before it wakes.
-static void StartRequest(BOOL fSave) {
+// Hands a request to the worker: the values are written before it wakes. Only a worker that was
+// waiting (suspended) takes a request; one resumed while it runs (in the short time before it
+// greys the menu) adds nothing, and the worker runs one request with the values written last.
+static void StartRequest(BOOL fSave, HWND hwndTarget) {
   g_fSaveRequest = fSave ? 1 : 0;
-  ResumeThread(g_hWorkerThread);
+  g_hSaveTarget = hwndTarget;
+  g_dwSaveTargetProcess = 0;
+  if (hwndTarget) GetWindowThreadProcessId(hwndTarget, &g_dwSaveTargetProcess);
+  if (ResumeThread(g_hWorkerThread) == 1) g_nRequestsStarted++;
 }
 
 static void RunTrayCommand(HWND hwnd, UINT nCommand, BOOL fShift, HWND hwndTarget, int nBookmarks) {
@@ -158,7 +180,7 @@ static void RunTrayCommand(HWND hwnd, UINT nCommand, BOOL fShift, HWND hwndTarge
       return;
     case IDM_SAVEBOOKMARK:
       SetForegroundWindow(hwndTarget);
-      if (g_pApplicationsRoot) StartRequest(TRUE);
+      if (g_pApplicationsRoot) StartRequest(TRUE, hwndTarget);
       return;
     case IDM_EXIT:
       PostMessageW(g_hAgentWnd, WM_CLOSE, 0, 0);
@@ -170,7 +192,7 @@ static void RunTrayCommand(HWND hwnd, UINT nCommand, BOOL fShift, HWND hwndTarge
       DeleteBookmark((int)nCommand);
     } else {
       SetForegroundWindow(hwndTarget);
-      StartRequest(FALSE);
+      StartRequest(FALSE, hwndTarget);
     }
   }
 }
@@ -194,7 +216,7 @@ void ShowTrayMenu(HWND hwnd) {
   EnableMenuItem(hPopup, IDM_UPDATEDB, MF_BYCOMMAND | uGrayed);
   HMENU hMore = NULL;
   if (g_pBookmarksRoot && ahSubmenus) {
-    hMore = AppendBookmarkItems(hPopup, ahSubmenus, &nSubmenus);
+    hMore = AppendBookmarkItems(hPopup, ahSubmenus, nBookmarks, &nSubmenus);
     if (hMore)
       InsertMenuW(hPopup, IDM_EXIT, MF_BYCOMMAND | MF_POPUP | (g_fWorkerBusy ? MF_GRAYED : 0), (UINT_PTR)hMore,
                   TEXT("&More BookMarks..."));

@@ -94,6 +94,7 @@ static Node* MakeProgramBookmark(DWORD dwProcessId) {
               TEXT(" - application is unknown! You can only run the application.\nTo get advanced features ")
               TEXT("please contact the vendor and update your Ostrel database."));
   }
+  if (!g_fWorkerRun) return NULL;  // the agent is closing: no message, nothing saved
   SetCursor(NULL);
   MessageBoxW(NULL, szText, AGENT_CLASS_NAME, MB_SETFOREGROUND | MB_ICONERROR);
   Node* pNode = NodeCreateExtended(szName);
@@ -106,10 +107,29 @@ static Node* MakeProgramBookmark(DWORD dwProcessId) {
   return pNode;
 }
 
+// Makes sure that the program the save is for is in front. The tray command put the window the
+// user worked in there (g_hSaveTarget), but a window of the agent may have come in front of it
+// since (the menu opened again, the About box), or the user another program: that window is then
+// brought back. FALSE when the save has nothing to capture: the window has gone and its program
+// is not in front, or only the agent could be captured.
+static BOOL BringSaveTargetToFront(void) {
+  HWND hwndTarget = g_hSaveTarget;
+  HWND hwndTop = GetForegroundTopWindow();
+  DWORD dwTopProcess = 0;
+  if (hwndTop) GetWindowThreadProcessId(hwndTop, &dwTopProcess);
+  if (hwndTop && !IsAgentWindow(hwndTop) && (!hwndTarget || dwTopProcess == g_dwSaveTargetProcess)) return TRUE;
+  if (!hwndTarget || !IsWindow(hwndTarget) || IsAgentWindow(hwndTarget)) return FALSE;
+  SetForegroundWindow(hwndTarget);
+  return TRUE;
+}
+
 Node* CaptureBookmark(void) {
+  if (!BringSaveTargetToFront()) return NULL;
   HWND hwndFront = GetForegroundWindow();
   Sleep(100);
   HWND hwndTop = GetForegroundTopWindow();
+  // No window of the agent's own process is ever captured.
+  if (!hwndTop || IsAgentWindow(hwndTop) || !g_fWorkerRun) return NULL;
   DWORD dwProcessId = 0;
   GetWindowThreadProcessId(hwndTop, &dwProcessId);
   Node* pLive = BuildLiveTree(dwProcessId, hwndTop);
@@ -205,19 +225,28 @@ INT_PTR CALLBACK SaveBookmarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
 void SaveBookmark(void) {
   HCURSOR hPrevious = SetCursor(LoadCursorW(NULL, IDC_WAIT));
   Sleep(300);
-  SetThreadPriority(g_hWorkerThread, 0);
-  Node* pNode = CaptureBookmark();
-  SetThreadPriority(g_hWorkerThread, 3);
+  // Exit chosen meanwhile: nothing is captured, nothing is shown.
+  Node* pNode = NULL;
+  if (g_fWorkerRun) {
+    SetThreadPriority(g_hWorkerThread, 0);
+    pNode = CaptureBookmark();
+    SetThreadPriority(g_hWorkerThread, 3);
+  }
   SetCursor(hPrevious);
+  if (!g_fWorkerRun) {
+    NodeFree(pNode);
+    return;
+  }
   if (!pNode) {
     MessageBoxW(NULL, TEXT("Error in bookmark saving. Please contact the vendor to update your Ostrel database."),
                 AGENT_CLASS_NAME, MB_SETFOREGROUND | MB_ICONERROR);
     return;
   }
+  // The dialog is not shown once the agent is closing (and CloseAgent ends one that is).
   INT_PTR nResult = IDCANCEL;
   HRSRC hResource = FindResourceW(g_hInstance, MAKEINTRESOURCEW(IDD_SAVEBOOKMARK), RT_DIALOG);
   HGLOBAL hTemplate = hResource ? LoadResource(g_hInstance, hResource) : NULL;
-  if (hTemplate)
+  if (hTemplate && g_fWorkerRun)
     nResult = DialogBoxIndirectParamW(g_hInstance, (LPCDLGTEMPLATEW)hTemplate, NULL, SaveBookmarkDlgProc,
                                       (LPARAM)pNode);
   s_pSaveNode = NULL;

@@ -3,9 +3,10 @@
 # (-m32, i686) and runs every built program under qemu-i386, since the host kernel cannot execute
 # 32-bit programs itself.
 #
-#   cmake -S . -B build/i386 -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake -DOSTREL_WINE=OFF -DOSTREL_BENCH=OFF
+#   cmake -S . -B build/i386 -DOSTREL_M32=ON -DOSTREL_WINE=OFF -DOSTREL_BENCH=OFF
 #
-# Needs gcc-multilib, g++-multilib and qemu-user. GoogleTest is compiled from Debian's googletest
+# (OSTREL_M32=ON selects this file as the toolchain.) Needs gcc-multilib, g++-multilib and qemu-user
+# (cmake/packages.txt, section [m32]). GoogleTest is compiled from Debian's googletest
 # sources in the build (libgtest-dev holds only the host's 64-bit libraries).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
@@ -18,7 +19,16 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")
 
 # add_test, gtest_discover_tests and custom commands that run a built program (dbtool scrambling
 # the shipped database) go through the emulator.
-find_program(OSTREL_QEMU_I386 qemu-i386 REQUIRED)
+# The checks name the missing package; CMake's own test projects, which read this file too, lack
+# those functions and only find the program.
+if(COMMAND ostrel_require_program)
+  ostrel_require_program(OSTREL_QEMU_I386 NAMES qemu-i386 FOR "The 32-bit build (OSTREL_M32=ON), to run its programs,")
+  # The 32-bit C library's headers and start files, without which -m32 compiles nothing.
+  ostrel_require_file(OSTREL_M32_LIBC NAMES stubs-32.h HINTS /usr/include/x86_64-linux-gnu/gnu /usr/include/gnu
+    FOR "The 32-bit build (OSTREL_M32=ON), to compile with -m32,")
+else()
+  find_program(OSTREL_QEMU_I386 qemu-i386 REQUIRED)
+endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${OSTREL_QEMU_I386})
 
 # The suites list their tests when ctest runs rather than after every link: a listing under qemu

@@ -80,6 +80,11 @@ Node* LoadTree(LPCWSTR pszPattern, LPCWSTR pszRootName, Node** ppTemplatesRoot, 
 Node* LoadTreeFromData(const BYTE* pbData, DWORD cbData, BOOL fScrambled, LPCWSTR pszFileName,
                        LPCWSTR pszRootName, Node** ppTemplatesRoot, BOOL fBookmarks);
 
+// TRUE when the file at pszPath holds a whole bookmarks text as WriteTree writes it: not empty,
+// its text ends with a line end, and every line loads (none is dropped) into at least one
+// bookmark. A file cut short, or one whose bytes never reached the disk, is not whole.
+BOOL IsWholeTreeFile(LPCWSTR pszPath);
+
 // Receives every line the loader drops, with the file name (as listed, or the template path),
 // the 1-based line number in the de-scrambled text and a reason in plain words. Not owned:
 // the texts are valid only during the call.
@@ -92,11 +97,23 @@ extern LOADREPORTPROC g_pfnLoadReport;
 // Writes the tree under pRoot to pszPath, scrambled, in the bookmark line format; with
 // fChildrenOnly only the root's children and their subtrees (how the bookmarks tree is written).
 // Texts are cut to the loader's limits (and double quotes and line breaks in them replaced), so
-// every line loads back whole. The text goes to a temporary file beside pszPath ("<path>.tmp")
-// which then replaces pszPath; on any failure the old file stays as it was.
+// every line loads back whole. A top node whose display name is empty is written with its label
+// (NodeFormatLabel) as its display name, so that it loads back with its menu root flag and the
+// label the menu shows for it. The text goes to a temporary file beside pszPath ("<path>.tmp"),
+// written and flushed whole, which then replaces pszPath (see RecoverTreeFile; a copy left by an
+// earlier write cut short is put back first). On any failure the old file stays as it was, and
+// the only whole copy of the bookmarks on disk is never deleted.
 // Returns 1 on success, 0 when pRoot is NULL, the text exceeds the 1 MiB working buffer, or the
 // file cannot be written.
 int WriteTree(LPCWSTR pszPath, Node* pRoot, BOOL fChildrenOnly);
+
+// Puts back the file a WriteTree cut short (by a power loss) may have left missing. WriteTree
+// replaces pszPath in two renames: pszPath becomes "<path>.bak", then "<path>.tmp" (already
+// written whole) becomes pszPath. When pszPath is missing, the temporary file is taken when it is
+// whole (IsWholeTreeFile: it holds the newest bookmarks), else the backup when there is one; it
+// is renamed to pszPath. pszLoad (MAX_PATH, may be NULL) receives the file to load: pszPath, or
+// the copy itself when it could not be renamed. TRUE when there is a file to load.
+BOOL RecoverTreeFile(LPCWSTR pszPath, LPWSTR pszLoad);
 
 // Formats the tree as WriteTree does into a new plain UTF-16 text (not scrambled) from the local
 // heap; *pcch receives its length in characters. NULL when pRoot is NULL, memory runs out or the

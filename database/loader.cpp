@@ -22,6 +22,7 @@ typedef struct LoadState {
   const LoadChain* pChain;   // template files in progress (NULL at the top level)
   Node* pRoot;               // the named root, or a holder of the first node when unnamed
   LPCWSTR pszFile;           // file being read, for reports
+  int* pnDropped;            // counts the lines dropped, or NULL
 } LoadState;
 
 // Reads the lines of one file's text.
@@ -77,6 +78,7 @@ static const char* const s_apszFieldNames[11] = {
 // ---- Reports ---------------------------------------------------------------------------------
 
 static void Report(const LoadState* pState, int nLine, const char* pszReason, const TextField* pName) {
+  if (pState->pnDropped) (*pState->pnDropped)++;
   if (!g_pfnLoadReport) return;
   WCHAR szReason[200];
   int n = 0;
@@ -561,7 +563,7 @@ static Node* FinishLoad(LoadState* pState) {
 
 Node* LoadTreeFromData(const BYTE* pbData, DWORD cbData, BOOL fScrambled, LPCWSTR pszFileName,
                        LPCWSTR pszRootName, Node** ppTemplatesRoot, BOOL fBookmarks) {
-  LoadState state = {pszRootName, ppTemplatesRoot, fBookmarks, NULL, NULL, pszFileName};
+  LoadState state = {pszRootName, ppTemplatesRoot, fBookmarks, NULL, NULL, pszFileName, NULL};
   if (pbData && cbData > 0) LoadBytes(&state, pbData, cbData, fScrambled);
   return FinishLoad(&state);
 }
@@ -600,7 +602,7 @@ static Node* LoadTreeChained(LPCWSTR pszPattern, LPCWSTR pszRootName, Node** ppT
   for (size_t i = 0; pszPattern[i]; i++) {
     if (pszPattern[i] == '\\') cchDir = i + 1;
   }
-  LoadState state = {pszRootName, ppTemplatesRoot, fBookmarks, pChain, NULL, NULL};
+  LoadState state = {pszRootName, ppTemplatesRoot, fBookmarks, pChain, NULL, NULL, NULL};
   if (cchDir < MAX_PATH) {
     memcpy(szPath, pszPattern, cchDir * sizeof(WCHAR));
     do {
@@ -619,4 +621,31 @@ static Node* LoadTreeChained(LPCWSTR pszPattern, LPCWSTR pszRootName, Node** ppT
 
 Node* LoadTree(LPCWSTR pszPattern, LPCWSTR pszRootName, Node** ppTemplatesRoot, BOOL fBookmarks) {
   return LoadTreeChained(pszPattern, pszRootName, ppTemplatesRoot, fBookmarks, NULL);
+}
+
+BOOL IsWholeTreeFile(LPCWSTR pszPath) {
+  HANDLE hFile = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (hFile == INVALID_HANDLE_VALUE) return FALSE;
+  BOOL fWhole = FALSE;
+  DWORD cbFile = GetFileSize(hFile, NULL);
+  // The writer's text is whole UTF-16 lines: an even number of bytes, at least one line end.
+  BYTE* pbData = (cbFile != INVALID_FILE_SIZE && cbFile >= 4 && cbFile % 2 == 0) ? (BYTE*)LocalAlloc(LMEM_FIXED, cbFile) : NULL;
+  WCHAR* pchText = pbData ? (WCHAR*)LocalAlloc(LMEM_FIXED, cbFile) : NULL;
+  DWORD cbRead = 0;
+  if (pchText && ReadFile(hFile, pbData, cbFile, &cbRead, NULL) && cbRead == cbFile) {
+    ScrambleData((BYTE*)pchText, pbData, cbFile, SCRAMBLE_READ);
+    DWORD cch = cbFile / sizeof(WCHAR);
+    if (pchText[cch - 2] == '\r' && pchText[cch - 1] == '\n') {
+      int nDropped = 0;
+      LoadState state = {BOOKMARKS_ROOT_NAME, NULL, TRUE, NULL, NULL, pszPath, &nDropped};
+      LoadBytes(&state, pbData, cbFile, TRUE);
+      Node* pRoot = FinishLoad(&state);
+      fWhole = pRoot && pRoot->pChild && nDropped == 0;
+      NodeFree(pRoot);
+    }
+  }
+  if (pchText) LocalFree(pchText);
+  if (pbData) LocalFree(pbData);
+  CloseHandle(hFile);
+  return fWhole;
 }

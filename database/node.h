@@ -106,6 +106,10 @@ Node* NodeCloneSubtree(const Node* pSource, Node* pDest);
 Node* NodeCloneTemplate(LPCWSTR pszTemplate, const Node* pTemplatesRoot, Node* pDest);
 // 0 without children, else 1 + NodeLastChainDepth(last child).
 int NodeLastChainDepth(const Node* pNode);
+// pszOut (cchOut characters, at least 1) = the node's pszName, then for its first child, that
+// child's first child and so on, " -> " and that node's pszName; cut to fit. How a bookmark
+// without a display name is labelled. Returns pszOut.
+LPWSTR NodeFormatLabel(const Node* pNode, LPWSTR pszOut, int cchOut);
 
 // ---- Setters of the extended form (each copies its text and releases what it replaces) -----
 

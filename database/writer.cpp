@@ -113,7 +113,14 @@ static void AppendNodeLine(TextBuffer* pBuffer, const Node* pNode, int nLevel) {
 
   if (pNode->pszDisplayName) {
     AppendInt(pBuffer, pNode->fMenuRoot);
-    AppendQuoted(pBuffer, pNode->pszDisplayName, DB_TEXT_MAX);
+    if (nLevel == 0 && !pNode->pszDisplayName[0]) {
+      // An empty display name would load back as none, and the bookmark would lose its menu
+      // root flag: it is stored as the label the menu shows for it.
+      WCHAR szLabel[DB_TEXT_MAX + 1];
+      AppendQuoted(pBuffer, NodeFormatLabel(pNode, szLabel, DB_TEXT_MAX + 1), DB_TEXT_MAX);
+    } else {
+      AppendQuoted(pBuffer, pNode->pszDisplayName, DB_TEXT_MAX);
+    }
   }
   AppendChars(pBuffer, TEXT("\r\n"), 2);
 
@@ -206,6 +213,29 @@ static BOOL WriteScrambledFile(LPCWSTR pszPath, const BYTE* pbText, DWORD cb) {
   return fOk;
 }
 
+static BOOL FileExists(LPCWSTR pszPath) { return GetFileAttributesW(pszPath) != INVALID_FILE_ATTRIBUTES; }
+
+BOOL RecoverTreeFile(LPCWSTR pszPath, LPWSTR pszLoad) {
+  if (pszLoad) pszLoad[0] = 0;
+  if (!pszPath) return FALSE;
+  if (pszLoad && !PathWithSuffix(pszLoad, pszPath, TEXT(""))) return FALSE;
+  if (FileExists(pszPath)) return TRUE;
+  WCHAR szTemp[MAX_PATH];
+  WCHAR szBackup[MAX_PATH];
+  if (!PathWithSuffix(szTemp, pszPath, TEXT(".tmp")) || !PathWithSuffix(szBackup, pszPath, TEXT(".bak"))) {
+    return FALSE;
+  }
+  // The temporary file is renamed only once it is written whole, so when it is whole it holds
+  // the newest bookmarks; otherwise the backup holds the bookmarks as they were before.
+  LPCWSTR pszCopy = NULL;
+  if (IsWholeTreeFile(szTemp)) pszCopy = szTemp;
+  else if (FileExists(szBackup)) pszCopy = szBackup;
+  if (!pszCopy) return FALSE;
+  if (MoveFileW(pszCopy, pszPath)) return TRUE;
+  if (pszLoad) PathWithSuffix(pszLoad, pszCopy, TEXT(""));
+  return TRUE;
+}
+
 int WriteTree(LPCWSTR pszPath, Node* pRoot, BOOL fChildrenOnly) {
   if (!pszPath || !pRoot) return 0;
   WCHAR szTemp[MAX_PATH];
@@ -213,6 +243,9 @@ int WriteTree(LPCWSTR pszPath, Node* pRoot, BOOL fChildrenOnly) {
   if (!PathWithSuffix(szTemp, pszPath, TEXT(".tmp")) || !PathWithSuffix(szBackup, pszPath, TEXT(".bak"))) {
     return 0;
   }
+  // A copy that an earlier write cut short left in place of the file goes back first: the steps
+  // below then keep it until the new file has replaced it.
+  RecoverTreeFile(pszPath, NULL);
   DWORD cch = 0;
   LPWSTR pszText = FormatTree(pRoot, fChildrenOnly, &cch);
   if (!pszText) return 0;
@@ -225,8 +258,10 @@ int WriteTree(LPCWSTR pszPath, Node* pRoot, BOOL fChildrenOnly) {
 
   // The new file replaces the old one. MoveFileW does not replace an existing file, so the old
   // file steps aside as "<path>.bak" first and comes back when the new one cannot take its
-  // place; the bookmarks are on disk under one of the two names at every moment.
-  BOOL fHadOld = GetFileAttributesW(pszPath) != INVALID_FILE_ATTRIBUTES;
+  // place; the bookmarks are on disk under one of the three names at every moment, and a power
+  // loss between the two renames is mended by RecoverTreeFile. The backup is deleted only while
+  // the file itself is there.
+  BOOL fHadOld = FileExists(pszPath);
   if (fHadOld) {
     DeleteFileW(szBackup);
     if (!MoveFileW(pszPath, szBackup)) {

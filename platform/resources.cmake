@@ -34,13 +34,32 @@ endif()
 
 set(OSTREL_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE} CACHE INTERNAL "resource embedding script")
 
+# windres and the preprocessor it runs on every .rc file: the mingw-w64 gcc beside it, whose headers
+# hold <windows.h>. It is named to windres explicitly, so the build runs the preprocessor checked
+# here (left to itself, windres falls back on the host's gcc, which has no Windows headers).
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/packages.cmake)
+ostrel_require_program(OSTREL_WINDRES
+  NAMES x86_64-w64-mingw32-windres i686-w64-mingw32-windres windres
+  FOR "The resource build (windres compiles every .rc file of the programs)")
+get_filename_component(_ostrel_windres_dir "${OSTREL_WINDRES}" DIRECTORY)
+get_filename_component(_ostrel_windres_name "${OSTREL_WINDRES}" NAME)
+string(REGEX REPLACE "windres$" "gcc" _ostrel_rc_cpp_name "${_ostrel_windres_name}")
+ostrel_require_program(OSTREL_RC_PREPROCESSOR
+  NAMES ${_ostrel_rc_cpp_name} HINTS ${_ostrel_windres_dir}
+  FOR "windres (${OSTREL_WINDRES}), to preprocess the .rc files,")
+
 function(ostrel_add_resources target rc)
   cmake_parse_arguments(ARG "" "MODULE" "DEPENDS" ${ARGN})
   if(NOT ARG_MODULE)
     set(ARG_MODULE "${target}.exe")
   endif()
-  find_program(OSTREL_WINDRES NAMES x86_64-w64-mingw32-windres i686-w64-mingw32-windres windres REQUIRED)
   get_filename_component(rc_abs "${rc}" ABSOLUTE)
+  # Every header the .rc includes with <...> must be found by windres's preprocessor.
+  file(STRINGS "${rc_abs}" rc_includes REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]+>")
+  foreach(line IN LISTS rc_includes)
+    string(REGEX REPLACE "^[^<]*<([^>]+)>.*$" "\\1" header "${line}")
+    ostrel_require_rc_header("${header}" "${rc_abs}")
+  endforeach()
   get_filename_component(rc_dir "${rc_abs}" DIRECTORY)
   get_filename_component(rc_name "${rc_abs}" NAME_WE)
   file(GLOB rc_folder_files CONFIGURE_DEPENDS "${rc_dir}/*")
@@ -50,6 +69,8 @@ function(ostrel_add_resources target rc)
   add_custom_command(OUTPUT "${res}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"
     COMMAND ${OSTREL_WINDRES} --input-format=rc --output-format=res -c 65001
+            --preprocessor=${OSTREL_RC_PREPROCESSOR} --preprocessor-arg=-E
+            --preprocessor-arg=-xc --preprocessor-arg=-DRC_INVOKED
             -I "${rc_dir}" -i "${rc_abs}" -o "${res}"
     DEPENDS ${rc_folder_files} ${ARG_DEPENDS}
     WORKING_DIRECTORY "${rc_dir}"

@@ -174,12 +174,15 @@ void ExecGetIdFromRange(ScriptContext* c) {
     c->nStatus = 0;
     return;
   }
-  for (DWORD id = dwFirst;; id++) {
+  // A button's identifier is a command identifier, which WM_COMMAND carries in 16 bits: the
+  // range is cut there (at most 65535 questions instead of up to 4.3 billion for 1 to -1), and
+  // the search gives up as soon as the script error flag is set.
+  if (dwLast > ID_RANGE_LAST) dwLast = ID_RANGE_LAST;
+  for (DWORD id = dwFirst; id <= dwLast && !g_fScriptError; id++) {
     if (SendMessageW((HWND)tb, TB_ISBUTTONCHECKED, id, 0)) {
       s->lResult = (LONG_PTR)id;
       return;
     }
-    if (id == dwLast) break;
   }
   c->nStatus = 0;
 }
@@ -201,9 +204,11 @@ void ExecWaitNotifyMessage(ScriptContext* c) {
   if (hwndParent && GetWindowRect(hwndParent, &rc))
     MoveWindow(hwndParent, rc.left, rc.top, rc.right - rc.left + 1, rc.bottom - rc.top + 1, TRUE);
   HANDLE hEvent = NULL;
+  LRESULT lEvent = 0;
   if (hwndParent)
-    hEvent = (HANDLE)SendMessageW(hwndParent, WM_WAIT_NOTIFY_MESSAGE,
-                                  (lMode & 1) ? NM_HTML_TEXT : 0, (LPARAM)c->pszText);
+    ExchangeMessage(hwndParent, WM_WAIT_NOTIFY_MESSAGE, (lMode & 1) ? NM_HTML_TEXT : 0,
+                    (LPARAM)c->pszText, &lEvent);
+  hEvent = (HANDLE)lEvent;
   if (hEvent && WaitForSingleObject(hEvent, 10000) == WAIT_OBJECT_0)
     EventModify(hEvent, EVENT_RESET);
   // A capture that did not end in time must not write into the buffer later.

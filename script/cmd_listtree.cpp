@@ -28,7 +28,7 @@ static void ReadItemText(HWND hwnd, int i, LONG_PTR lSelector, LPWSTR pszBuffer)
   if (nColumns == 0) nColumns = 1;
   pszBuffer[0] = 0;
   int cch = 0;
-  for (int k = 0; k < nColumns; k++) {
+  for (int k = 0; k < nColumns && !g_fScriptError; k++) {  // a list that does not answer ends it
     if (k > 0 && cch < STATEMENT_TEXT_CCH - 1) {
       pszBuffer[cch++] = '$';
       pszBuffer[cch] = 0;
@@ -106,7 +106,7 @@ void ExecListFindItem(ScriptContext* c) {
     BOOL fHooked = HookAround(hwnd);
     BOOL fFound = FALSE;
     s->lResult = 0;
-    for (int i = 0; i < nCount && !fFound; i++) {
+    for (int i = 0; i < nCount && !fFound && !g_fScriptError; i++) {
       ReadItemText(hwnd, i, sel, c->pszText);
       if (c->pszText[0] && wcscmp(c->pszText, pszWanted) == 0) {
         s->lResult = i;

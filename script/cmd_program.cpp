@@ -3,6 +3,14 @@
 // parent, and cutting or emptying texts.
 #include "interp.h"
 
+// A wait on the started process. Without a handle (a start the shell reported without one)
+// there is nothing to wait on: the time passes as a pause and the process counts as running.
+static DWORD WaitStarted(HANDLE hProcess, DWORD dwMs) {
+  if (hProcess) return WaitForSingleObject(hProcess, dwMs);
+  Sleep(dwMs);
+  return WAIT_TIMEOUT;
+}
+
 // The poll after a start: waits 100 ms at a time for the process until the foreground window
 // has the class, the process ends, the error flag is set, or SCRIPT_IDLE_TRIES polls (10 s) pass.
 static void PollForClass(HANDLE hProcess, LPCWSTR pszClass) {
@@ -11,7 +19,7 @@ static void PollForClass(HANDLE hProcess, LPCWSTR pszClass) {
     HWND hwnd = GetForegroundWindow();
     if (hwnd && GetClassNameW(hwnd, szClass, 100) && pszClass && _wcsicmp(szClass, pszClass) == 0)
       return;
-    if (WaitForSingleObject(hProcess, 100) != WAIT_TIMEOUT) return;
+    if (WaitStarted(hProcess, 100) != WAIT_TIMEOUT) return;
   }
 }
 
@@ -33,12 +41,13 @@ static BOOL StartProgram(LPCWSTR pszProgram, LPCWSTR pszCommand, HANDLE* phProce
   SHELLEXECUTEINFOW info;
   memset(&info, 0, sizeof(info));
   info.cbSize = sizeof(info);
-  // The process handle is asked for: without it the wait below would have nothing to wait on.
+  // The process handle is asked for, so that the wait below has something to wait on; a start
+  // that succeeds without one (the shell started no process of its own) is still a start.
   info.fMask = SEE_MASK_NOCLOSEPROCESS;
   info.lpVerb = TEXT("open");
   info.lpFile = pszCommand;
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info) || !info.hProcess) return FALSE;
+  if (!ShellExecuteExW(&info)) return FALSE;
   *phProcess = info.hProcess;
   *pdwProcessId = (DWORD)(ULONG_PTR)info.hProcess;  // a process handle is its identifier
   return TRUE;
@@ -85,17 +94,23 @@ void ExecExecute(ScriptContext* c) {
   DWORD dwProcessId = 0;
   if (!StartProgram((LPCWSTR)lProgram, (LPCWSTR)lCommand, &hProcess, &dwProcessId)) return;
   if (c->pRoot) c->pRoot->dwProcessId = dwProcessId;
-  if (WaitForSingleObject(hProcess, dwTimeout) == WAIT_OBJECT_0) {
+  FollowProgramStart(c, hProcess, dwTimeout, pClassNode, hwndFound);
+  if (hProcess) CloseHandle(hProcess);
+}
+
+void FollowProgramStart(ScriptContext* c, HANDLE hProcess, DWORD dwTimeout, Node* pClassNode,
+                        HWND hwndFound) {
+  Statement* s = c->pStatement;
+  if (WaitStarted(hProcess, dwTimeout) == WAIT_OBJECT_0) {
     s->lResult = 1;
   } else if (pClassNode) {
-    if (hwndFound)
-      g_fScriptError = 1;  // the program did not end although its window was open already
-    else
+    if (!hwndFound)
       PollForClass(hProcess, pClassNode->pszName);
+    else if (hProcess)
+      g_fScriptError = 1;  // the program did not end although its window was open already
   }
   BindRootToFront(c->pRoot);
   Sleep(100);
-  CloseHandle(hProcess);
 }
 
 void ExecMyActivate(ScriptContext* c) {

@@ -202,17 +202,32 @@ BOOL FindMruText(HKEY hRoot, LPCWSTR pszKey, LPCWSTR pszText, LPWSTR pszOut, int
   if (!pszText || !pszOut || cchOut <= 0) return FALSE;
   HKEY hKey;
   if (RegOpenKeyExW(hRoot, pszKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS) return FALSE;
+  BOOL fFound = FindMruTextInKey(hKey, pszText, pszOut, cchOut);
+  RegCloseKey(hKey);
+  return fFound;
+}
+
+BOOL FindMruTextInKey(HKEY hKey, LPCWSTR pszText, LPWSTR pszOut, int cchOut) {
+  if (!pszText || !pszOut || cchOut <= 0) return FALSE;
+  // The search ends after the values the key had when it began, and at the first failure other
+  // than a value too large for the buffers (passed over): a key deleted meanwhile fails at every
+  // index.
+  DWORD cValues = 0;
+  if (RegQueryInfoKeyW(hKey, NULL, NULL, NULL, NULL, NULL, NULL, &cValues, NULL, NULL, NULL,
+                       NULL) != ERROR_SUCCESS)
+    return FALSE;
   BOOL fFound = FALSE;
   size_t cchText = wcslen(pszText);
-  for (DWORD dwIndex = 0;; dwIndex++) {
+  for (DWORD dwIndex = 0; dwIndex < cValues; dwIndex++) {
     WCHAR szName[16];
     WCHAR szData[262];  // 522 bytes of data and a terminator of our own
     DWORD cchName = 16, dwType = 0, cbData = 522;
     memset(szData, 0, sizeof(szData));
     LONG lErr = RegEnumValueW(hKey, dwIndex, szName, &cchName, NULL, &dwType, (LPBYTE)szData,
                               &cbData);
-    if (lErr == ERROR_NO_MORE_ITEMS) break;
-    if (lErr != ERROR_SUCCESS || dwType != REG_SZ || !szData[0]) continue;
+    if (lErr == ERROR_MORE_DATA) continue;
+    if (lErr != ERROR_SUCCESS) break;
+    if (dwType != REG_SZ || !szData[0]) continue;
     LPCWSTR pAt = wcsstr(szData, pszText);
     if (!pAt) continue;
     CopyTextCut(pszOut, cchOut, szData);
@@ -220,7 +235,6 @@ BOOL FindMruText(HKEY hRoot, LPCWSTR pszKey, LPCWSTR pszText, LPWSTR pszOut, int
     LPCWSTR pAfter = pAt + cchText;
     if (*pAfter == '.' && !wcschr(pAfter + 1, '.')) break;
   }
-  RegCloseKey(hKey);
   return fFound;
 }
 

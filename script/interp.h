@@ -16,7 +16,8 @@ typedef struct ScriptContext {
   Node* pBookmark;        // bookmark node at the node's level, or NULL
   int nPhase;             // PHASE_CAPTURE or PHASE_RESTORE
   int nStatus;            // advance count: starts at 1, 0 when the statement failed
-  LPWSTR pszText;         // the statement's text buffer (STATEMENT_TEXT_CCH characters)
+  LPWSTR pszText;         // the run's text buffer (STATEMENT_TEXT_CCH characters), copied into
+                          // the statement's own buffer (and the result moved there) afterwards
 } ScriptContext;
 
 // The value of an operand in the statement's context into *plValue (absent: 0). FALSE when
@@ -65,6 +66,13 @@ void ExecGetMruRegistryText(ScriptContext* c);
 
 // ---- Programs, windows, texts (cmd_program.cpp) ----------------------------------------------------
 void ExecExecute(ScriptContext* c);  // "WM_EXECUTE" and "WM_CALL"
+// What "WM_EXECUTE" does once the program is started: waits for the process up to dwTimeout
+// (lResult 1 when it ended), or with a class node polls for its window in front (an error when a
+// window of the class was open before the start, hwndFound, and the process goes on), then binds
+// the root to the window in front and its process. hProcess may be NULL: a start that the shell
+// reported without a process handle.
+void FollowProgramStart(ScriptContext* c, HANDLE hProcess, DWORD dwTimeout, Node* pClassNode,
+                        HWND hwndFound);
 void ExecMyActivate(ScriptContext* c);
 void ExecMySetFocus(ScriptContext* c);
 void ExecVisible(ScriptContext* c);

@@ -294,6 +294,7 @@ void StatementFreeList(Statement* pFirst) {
     OperandFree(pFirst->pArg1);
     OperandFree(pFirst->pArg2);
     OperandFree(pFirst->pArg3);
+    StatementTextRelease(pFirst);
     LocalFree(pFirst);
     pFirst = pNext;
   }

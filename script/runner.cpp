@@ -7,10 +7,11 @@
 // ---- Statement text buffers ---------------------------------------------------------------------
 
 // Each statement that produced a text keeps its own buffer here, keyed by the statement's
-// address, so the text outlives the execution (a destination may keep its address).
+// address, so the text outlives the execution (a destination may keep its address). The buffer
+// goes with its statement (StatementFreeList), so trees loaded and freed again and again leave
+// nothing behind.
 typedef struct StatementTextEntry {
-  const Statement* pStatement;         // owner (a freed statement's entry is taken over by the
-                                       // next statement at the same address)
+  const Statement* pStatement;         // owner
   WCHAR szText[STATEMENT_TEXT_CCH];    // the text
   struct StatementTextEntry* pNext;    // next entry of the bucket
 } StatementTextEntry;
@@ -18,8 +19,32 @@ typedef struct StatementTextEntry {
 #define STATEMENT_TEXT_BUCKETS 64
 static StatementTextEntry* s_apTextBuckets[STATEMENT_TEXT_BUCKETS];
 
+static size_t TextBucket(const Statement* pStatement) {
+  return ((size_t)pStatement / sizeof(void*)) % STATEMENT_TEXT_BUCKETS;
+}
+
+// Frees an entry. A variable that still holds an address inside its text gets 0, so that it
+// never reads freed memory (the variables live as long as the agent, the texts do not).
+static void FreeTextEntry(StatementTextEntry* e) {
+  LONG_PTR lStart = (LONG_PTR)e->szText, lEnd = (LONG_PTR)(e->szText + STATEMENT_TEXT_CCH);
+  for (LONG_PTR& v : g_aVariables)
+    if (v >= lStart && v < lEnd) v = 0;
+  LocalFree(e);
+}
+
+void StatementTextRelease(const Statement* pStatement) {
+  for (StatementTextEntry** pp = &s_apTextBuckets[TextBucket(pStatement)]; *pp;
+       pp = &(*pp)->pNext) {
+    if ((*pp)->pStatement != pStatement) continue;
+    StatementTextEntry* e = *pp;
+    *pp = e->pNext;
+    FreeTextEntry(e);
+    return;
+  }
+}
+
 LPWSTR StatementText(const Statement* pStatement) {
-  size_t nBucket = ((size_t)pStatement / sizeof(void*)) % STATEMENT_TEXT_BUCKETS;
+  size_t nBucket = TextBucket(pStatement);
   for (StatementTextEntry* e = s_apTextBuckets[nBucket]; e; e = e->pNext)
     if (e->pStatement == pStatement) return e->szText;
   StatementTextEntry* e = (StatementTextEntry*)LocalAlloc(LPTR, sizeof(StatementTextEntry));
@@ -30,12 +55,19 @@ LPWSTR StatementText(const Statement* pStatement) {
   return e->szText;
 }
 
+int StatementTextCount(void) {
+  int n = 0;
+  for (int i = 0; i < STATEMENT_TEXT_BUCKETS; i++)
+    for (StatementTextEntry* e = s_apTextBuckets[i]; e; e = e->pNext) n++;
+  return n;
+}
+
 void StatementTextsRelease(void) {
   for (int i = 0; i < STATEMENT_TEXT_BUCKETS; i++) {
     while (s_apTextBuckets[i]) {
       StatementTextEntry* e = s_apTextBuckets[i];
       s_apTextBuckets[i] = e->pNext;
-      LocalFree(e);
+      FreeTextEntry(e);
     }
   }
 }
@@ -58,10 +90,17 @@ int StatementExec(Statement* pStatement, Node* pNode, Node* pRoot, Node* pBookma
   c.pBookmark = pBookmark;
   c.nPhase = nPhase;
   c.nStatus = 1;
-  c.pszText = StatementText(pStatement);
-  if (c.pszText) {
-    c.pszText[0] = 0;
+  // The handler writes its text into a buffer of this run; the statement's own buffer takes it
+  // only when the handler is done. Its operands may read the statement's earlier text (a
+  // variable keeps that buffer's address), so the buffer must not be emptied while they do.
+  WCHAR szWork[STATEMENT_TEXT_CCH];
+  LPWSTR pszOwn = StatementText(pStatement);
+  if (pszOwn) {
+    memset(szWork, 0, sizeof(szWork));
+    c.pszText = szWork;
     StatementDispatch(&c);
+    memcpy(pszOwn, szWork, sizeof(szWork));
+    if (pStatement->lResult == (LONG_PTR)szWork) pStatement->lResult = (LONG_PTR)pszOwn;
   } else {
     c.nStatus = 0;  // no memory for the text buffer
   }

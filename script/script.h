@@ -128,7 +128,7 @@ Statement* StatementParse(LPWSTR pszLine);
 // owned by the caller; NULL for NULL or when memory runs out (nothing is then left allocated).
 Statement* StatementCopyList(const Statement* pFirst);
 
-// Releases pFirst, its operands and every Statement after it. NULL does nothing.
+// Releases pFirst, its operands, its text buffer and every Statement after it. NULL does nothing.
 void StatementFreeList(Statement* pFirst);
 
 // Sets an Operand to its values at creation (immediate, nValue -1, no data).
@@ -196,6 +196,7 @@ LPWSTR StringDuplicate(LPCWSTR psz, int cch);
 #define SCRIPT_WAIT_TRIES 1000   // refreshes before a wait for a window gives up (about 10 s)
 #define SCRIPT_IDLE_TRIES 100    // "WM_WAIT_IDLE" and the "WM_EXECUTE" poll: 100 x 100 ms = 10 s
 #define SCRIPT_NEST_MAX 32       // nested "WM_APPLYCOMMAND" levels before the statement fails
+#define ID_RANGE_LAST 0xFFFF     // "WM_GETIDFROMRANGE" asks no identifier above this (16 bits)
 
 // ---- Evaluation and assignment (context: node, root, bookmark) -------------------------------
 // node: the node whose script runs (never NULL for scripts); root: the application node whose
@@ -232,8 +233,13 @@ Node* CorrespondingGrandchild(Node* pNode, const Node* pBookmark);
 // a statement produces stays there until that statement runs again, so a destination that keeps
 // its address keeps a valid text. NULL when no memory is left.
 LPWSTR StatementText(const Statement* pStatement);
-// Releases every statement text buffer (at shutdown, after the scripts are gone).
+// Releases the statement's text buffer (StatementFreeList does, for every statement it frees).
+// A variable that holds an address inside a released text is set to 0.
+void StatementTextRelease(const Statement* pStatement);
+// Releases every statement text buffer, as StatementTextRelease does.
 void StatementTextsRelease(void);
+// The number of statement text buffers held.
+int StatementTextCount(void);
 
 // Runs one statement in the phase (PHASE_CAPTURE, PHASE_RESTORE): the advance count, 0 when it
 // did not run (other phase, false condition), was abandoned (g_fScriptError) or failed. A
@@ -277,6 +283,10 @@ void RestoreActiveDesktop(const LONG* pValues);
 // which the text is followed by the file extension, else the last that contains it, copied into
 // pszOut (cchOut characters, cut). Nonzero when one contained it.
 BOOL FindMruText(HKEY hRoot, LPCWSTR pszKey, LPCWSTR pszText, LPWSTR pszOut, int cchOut);
+// The same search in the values of an open key: at most as many values as the key had when
+// the search began; a value too large for the buffers is passed over, any other failure (a key
+// deleted meanwhile) ends the search.
+BOOL FindMruTextInKey(HKEY hKey, LPCWSTR pszText, LPWSTR pszOut, int cchOut);
 // The first file of pszFolder (ending in "\") whose name or shortcut target contains pszText:
 // the target without enclosing quotes, or the file's path. Nonzero when found.
 BOOL FindRecentShortcut(LPCWSTR pszFolder, LPCWSTR pszText, LPWSTR pszOut, int cchOut);

@@ -14,6 +14,7 @@ BOOL CaptureNode(Node* pChain, Node* pDesc, Node* pApp) {
       if (pCard) {
         if (!pCard->pszText) ReadWindowText(pCard);
         if (pCard->pszText && pCard->nOrdinal == 2 && _wcsicmp(pCard->pszText, TEXT("< Name >")) == 0) {
+          SetCursor(NULL);  // the wait cursor goes before a message that interrupts the save
           MessageBoxW(NULL, TEXT("The Contact is new. Please save it and continue with the bookmark."),
                       AGENT_CLASS_NAME, MB_SETFOREGROUND | MB_ICONERROR);
           fResult = FALSE;

@@ -72,42 +72,52 @@ void SetScrollPositions(HWND hwnd, DWORD dwValue, BOOL fWindow) {
     SetScrollPos16(hwnd, SB_HORZ, dwHorz);
     SetScrollPos16(hwnd, SB_VERT, dwVert);
     // In each direction a move of one line, its reverse and the end of scrolling, so that the
-    // window redraws itself at the new positions.
-    SendMessageW(hwnd, WM_HSCROLL, SB_LINELEFT, 0);
-    SendMessageW(hwnd, WM_HSCROLL, SB_LINERIGHT, 0);
-    SendMessageW(hwnd, WM_HSCROLL, SB_ENDSCROLL, 0);
-    SendMessageW(hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
-    SendMessageW(hwnd, WM_VSCROLL, SB_LINEUP, 0);
-    SendMessageW(hwnd, WM_VSCROLL, SB_ENDSCROLL, 0);
+    // window redraws itself at the new positions. A window that does not answer ends the rest.
+    static const struct {
+      UINT uMsg;
+      WPARAM wCode;
+    } s_aScrolls[] = {{WM_HSCROLL, SB_LINELEFT}, {WM_HSCROLL, SB_LINERIGHT},
+                      {WM_HSCROLL, SB_ENDSCROLL}, {WM_VSCROLL, SB_LINEDOWN},
+                      {WM_VSCROLL, SB_LINEUP},    {WM_VSCROLL, SB_ENDSCROLL}};
+    for (const auto& scroll : s_aScrolls)
+      if (!ExchangeMessage(hwnd, scroll.uMsg, scroll.wCode, 0, NULL)) return;
     return;
   }
-  HWND hwndParent = GetParent(hwnd);
-  if (dwValue != 0)
-    SendMessageW(hwndParent, WM_HSCROLL, (WPARAM)((dwHorz << 16) | SB_THUMBPOSITION),
-                 (LPARAM)hwnd);
-  if (dwVert != 0)
-    SendMessageW(hwndParent, WM_VSCROLL, (WPARAM)((dwVert << 16) | SB_THUMBPOSITION),
-                 (LPARAM)hwnd);
+  // A scroll bar control has one orientation: its owner hears exactly the message of that
+  // orientation, with the position from that half of the value (0 is a position like any other).
+  BOOL fVert = (GetWindowLongW(hwnd, GWL_STYLE) & SBS_VERT) != 0;
+  DWORD dwPos = fVert ? dwVert : dwHorz;
+  ExchangeMessage(GetParent(hwnd), fVert ? WM_VSCROLL : WM_HSCROLL,
+                  (WPARAM)((dwPos << 16) | SB_THUMBPOSITION), (LPARAM)hwnd, NULL);
 }
 
 // ---- Notifications through the hook --------------------------------------------------------------
 
 // Sends hwndParent a WM_NOTIFY {hwndFrom, idFrom = nCtrlId, code} from inside its own thread;
-// the window must be hooked.
-static void SendHookedNotify(HWND hwndParent, HWND hwndFrom, DWORD nCtrlId, UINT uCode) {
+// the window must be hooked. FALSE when the parent did not answer.
+static BOOL SendHookedNotify(HWND hwndParent, HWND hwndFrom, DWORD nCtrlId, UINT uCode) {
   NMHDR nmhdr;
   memset(&nmhdr, 0, sizeof(nmhdr));
   nmhdr.hwndFrom = hwndFrom;
   nmhdr.idFrom = nCtrlId;
   nmhdr.code = uCode;
   HookRequest request = {WM_NOTIFY, &nCtrlId, 0, &nmhdr, (UINT)sizeof(nmhdr)};
-  SendMessageW(hwndParent, WM_HOOK_SENDMESSAGE, (WPARAM)&request, 0);
+  return ExchangeHookRequest(hwndParent, &request, NULL);
+}
+
+// The answer of an exchange as a count (0 when none came).
+static DWORD ExchangeCount(HWND hwnd, UINT uMsg) {
+  LRESULT lResult = 0;
+  ExchangeMessage(hwnd, uMsg, 0, 0, &lResult);
+  return (DWORD)lResult;
 }
 
 // ---- Box selection -------------------------------------------------------------------------------
 
 static BOOL CaptureBoxSelect(HWND hwnd, LONG_PTR* plValue) {
-  DWORD n = (DWORD)SendMessageW(hwnd, BSM_GETCOUNT, 0, 0);
+  LRESULT lCount = 0;
+  if (!ExchangeMessage(hwnd, BSM_GETCOUNT, 0, 0, &lCount)) return FALSE;
+  DWORD n = (DWORD)lCount;
   // The array goes through the hook's private lParam buffer: at most that many entries.
   DWORD nMax = HOOK_LPARAM_BUFFER / sizeof(DWORD);
   if (n > nMax) n = nMax;
@@ -116,8 +126,11 @@ static BOOL CaptureBoxSelect(HWND hwnd, LONG_PTR* plValue) {
   BOOL fWasHooked = IsWindowHooked(hwnd);
   if (n > 0 && (fWasHooked || HookWindow(hwnd))) {
     HookRequest request = {BSM_GETSELECTION, &n, 0, adwBoxes, (UINT)(n * sizeof(DWORD))};
-    DWORD k = (DWORD)SendMessageW(hwnd, WM_HOOK_SENDMESSAGE, (WPARAM)&request, 0);
+    LRESULT lStored = 0;
+    BOOL fAnswered = ExchangeHookRequest(hwnd, &request, &lStored);
     if (!fWasHooked) UnhookWindow(hwnd);
+    if (!fAnswered) return FALSE;
+    DWORD k = (DWORD)lStored;
     if (k > n) k = n;
     for (DWORD i = 0; i < k; i++) dwValue |= 1u << (adwBoxes[i] % 32);
   }
@@ -129,24 +142,25 @@ static BOOL CaptureBoxSelect(HWND hwnd, LONG_PTR* plValue) {
 // BOXSELECT_WAIT_TRIES times, and gives up at once when the script error flag is set. The count,
 // 0 when the control stayed empty.
 static DWORD WaitBoxCount(HWND hwnd) {
-  DWORD n = (DWORD)SendMessageW(hwnd, BSM_GETCOUNT, 0, 0);
+  DWORD n = ExchangeCount(hwnd, BSM_GETCOUNT);
   for (int i = 0; n == 0 && i < BOXSELECT_WAIT_TRIES && !g_fScriptError; i++) {
     Sleep(BOXSELECT_WAIT_STEP_MS);
-    n = (DWORD)SendMessageW(hwnd, BSM_GETCOUNT, 0, 0);
+    n = ExchangeCount(hwnd, BSM_GETCOUNT);
   }
   return n;
 }
 
 static BOOL RestoreBoxSelect(Node* pNode, DWORD dwValue) {
   HWND hwnd = pNode->hwnd;
-  DWORD n = (DWORD)SendMessageW(hwnd, BSM_GETCOUNT, 0, 0);
+  DWORD n = ExchangeCount(hwnd, BSM_GETCOUNT);
   if (dwValue != 0 && n == 0) n = WaitBoxCount(hwnd);
   DWORD i = 0;
   while (i < n && !(dwValue & (1u << (i % 32)))) i++;
   if (i >= n) return TRUE;
-  SendMessageW(hwnd, BSM_SELECTFIRST, i, 1);
+  if (!ExchangeMessage(hwnd, BSM_SELECTFIRST, i, 1, NULL)) return TRUE;
   for (DWORD j = i + 1; j < n; j++)
-    SendMessageW(hwnd, BSM_SETSELECT, j, (LPARAM)(dwValue & (1u << (j % 32))));
+    if (!ExchangeMessage(hwnd, BSM_SETSELECT, j, (LPARAM)(dwValue & (1u << (j % 32))), NULL))
+      return TRUE;
   HWND hwndParent = pNode->pParent ? pNode->pParent->hwnd : NULL;
   if (hwndParent) {
     BOOL fWasHooked = IsWindowHooked(hwndParent);
@@ -162,34 +176,52 @@ static BOOL RestoreBoxSelect(Node* pNode, DWORD dwValue) {
 
 // The parent hears the tap (NM_CLICK), is asked (TCN_SELCHANGING), the tab changes, and the
 // parent hears the change (TCN_SELCHANGE), each notification made on the parent's own thread.
+// A program that does not answer ends the sequence.
 static BOOL RestoreTab(Node* pNode, DWORD dwValue) {
   HWND hwnd = pNode->hwnd;
   HWND hwndParent = GetParent(hwnd);
   BOOL fWasHooked = IsWindowHooked(hwndParent);
   BOOL fHooked = fWasHooked || HookWindow(hwndParent);
-  if (fHooked) {
-    SendHookedNotify(hwndParent, hwnd, pNode->nCtrlId, NM_CLICK);
-    SendHookedNotify(hwndParent, hwnd, pNode->nCtrlId, TCN_SELCHANGING);
-  }
-  SendMessageW(hwnd, TCM_SETCURSEL, dwValue, 0);
-  if (fHooked) {
-    SendHookedNotify(hwndParent, hwnd, pNode->nCtrlId, TCN_SELCHANGE);
-    if (!fWasHooked) UnhookWindow(hwndParent);
-  }
+  BOOL fAnswered = TRUE;
+  if (fHooked)
+    fAnswered = SendHookedNotify(hwndParent, hwnd, pNode->nCtrlId, NM_CLICK) &&
+                SendHookedNotify(hwndParent, hwnd, pNode->nCtrlId, TCN_SELCHANGING);
+  if (fAnswered) fAnswered = ExchangeMessage(hwnd, TCM_SETCURSEL, dwValue, 0, NULL);
+  if (fHooked && fAnswered) SendHookedNotify(hwndParent, hwnd, pNode->nCtrlId, TCN_SELCHANGE);
+  if (fHooked && !fWasHooked) UnhookWindow(hwndParent);
   return TRUE;
 }
 
 // ---- Capture and restore -------------------------------------------------------------------------
 
+// The cells EM_GETSEL was given by exchanges that ended before the control answered: the
+// control may still write into them, so they are kept (a few bytes, only after a time-out).
+typedef struct AnswerCell {
+  DWORD dwValue;              // what the control writes
+  struct AnswerCell* pNext;   // next abandoned cell
+} AnswerCell;
+static AnswerCell* s_pAbandonedCells = NULL;  // worker thread only
+
+// The edit control writes the selection start into a cell of its own, not into this frame.
+static BOOL CaptureEditCaret(HWND hwnd, LONG_PTR* plValue) {
+  AnswerCell* pCell = (AnswerCell*)LocalAlloc(LPTR, sizeof(AnswerCell));
+  if (!pCell) return FALSE;
+  if (!ExchangeMessage(hwnd, EM_GETSEL, (WPARAM)&pCell->dwValue, 0, NULL)) {
+    pCell->pNext = s_pAbandonedCells;
+    s_pAbandonedCells = pCell;
+    return FALSE;
+  }
+  *plValue = (LONG_PTR)(LONG)pCell->dwValue;
+  LocalFree(pCell);
+  return TRUE;
+}
+
+// A capture whose exchange was not answered takes nothing (*plValue unchanged, FALSE).
 static BOOL CaptureState(Node* pNode, int nKind, LONG_PTR* plValue) {
   HWND hwnd = pNode->hwnd;
   switch (nKind) {
-    case CONTROL_EDIT: {
-      DWORD dwStart = 0;
-      SendMessageW(hwnd, EM_GETSEL, (WPARAM)&dwStart, 0);
-      *plValue = (LONG_PTR)(LONG)dwStart;
-      return TRUE;
-    }
+    case CONTROL_EDIT:
+      return CaptureEditCaret(hwnd, plValue);
     case CONTROL_BOXSELECT:
       return CaptureBoxSelect(hwnd, plValue);
     case CONTROL_FORM:
@@ -199,7 +231,9 @@ static BOOL CaptureState(Node* pNode, int nKind, LONG_PTR* plValue) {
       *plValue = (LONG_PTR)(LONG)GetScrollBarControlPosition(hwnd);
       return TRUE;
     case CONTROL_TAB: {
-      LONG nSel = (LONG)SendMessageW(hwnd, TCM_GETCURSEL, 0, 0);
+      LRESULT lSel = 0;
+      if (!ExchangeMessage(hwnd, TCM_GETCURSEL, 0, 0, &lSel)) return FALSE;
+      LONG nSel = (LONG)lSel;
       *plValue = nSel;
       return nSel != -1;
     }

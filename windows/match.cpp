@@ -4,6 +4,8 @@
 #include "winmodel.h"
 #include "hook.h"
 
+#include <vector>
+
 #define MATCH_NAME_CCH 260  // work copies of MatchClassName (names are at most 111 characters)
 
 // ---- Class names ---------------------------------------------------------------------------------
@@ -93,24 +95,43 @@ void ClearMatchMarks(Node* pDesc) {
   for (Node* pChild = pDesc->pChild; pChild; pChild = pChild->pNext) ClearMatchMarks(pChild);
 }
 
+// The description nodes bound by the match now running, in the order they were bound (worker
+// thread only). Undoing an attempt clears the bindings made since it began: also those of a
+// foreground description that its own rule left with fMatched clear (bound to a window that is
+// not in front) and of the nodes below it, where ClearMatchMarks would stop. Bindings the attempt
+// did not make (a window a script gave a node, a node not reached) stay.
+static std::vector<Node*> s_boundLog;
+static int s_nMatchDepth = 0;  // MatchTree calls now running; the log is emptied at 0
+
+static void UndoBindingsSince(size_t nMark) {
+  while (s_boundLog.size() > nMark) {
+    Node* pNode = s_boundLog.back();
+    s_boundLog.pop_back();
+    pNode->fMatched = FALSE;
+    pNode->hwnd = NULL;
+  }
+}
+
 // Pairs one live child with the first description child that takes it (a child not matched yet,
 // or one with fForeground, whose match passes the tab-page rule). A description child whose
-// match is rejected by the tab-page rule loses the binding that attempt made, so it does not
+// match is rejected by the tab-page rule loses every binding that attempt made, so it does not
 // count as matched for the required test. FALSE when no description child takes it.
 static BOOL PairLiveChild(Node* pDesc, const Node* pLiveChild, const Node* pFocus) {
   for (Node* pDescChild = pDesc->pChild; pDescChild; pDescChild = pDescChild->pNext) {
     if (pDescChild->fMatched && !pDescChild->fForeground) continue;
-    BOOL fWasMatched = pDescChild->fMatched;
+    size_t nMark = s_boundLog.size();
     Node* pResult = MatchTree(pDescChild, pLiveChild, pFocus);
     if (!pResult) continue;
     if (CheckTabPage(pResult)) return TRUE;
-    if (!fWasMatched) ClearMatchMarks(pDescChild);
+    UndoBindingsSince(nMark);
   }
   return FALSE;
 }
 
 // Step of the children: every live child is paired and every required description child bound.
+// On failure every binding made below pDesc in this attempt is undone.
 static BOOL MatchChildren(Node* pDesc, const Node* pLive, const Node* pFocus) {
+  size_t nMark = s_boundLog.size();
   for (Node* pDescChild = pDesc->pChild; pDescChild; pDescChild = pDescChild->pNext)
     pDescChild->fMatched = FALSE;
   BOOL fOk = TRUE;
@@ -118,26 +139,32 @@ static BOOL MatchChildren(Node* pDesc, const Node* pLive, const Node* pFocus) {
     fOk = PairLiveChild(pDesc, pLiveChild, pFocus);
   for (Node* pDescChild = pDesc->pChild; pDescChild && fOk; pDescChild = pDescChild->pNext)
     if (pDescChild->fRequired && !pDescChild->fMatched) fOk = FALSE;
-  if (!fOk)
-    for (Node* pDescChild = pDesc->pChild; pDescChild; pDescChild = pDescChild->pNext)
-      ClearMatchMarks(pDescChild);
+  if (!fOk) UndoBindingsSince(nMark);
   return fOk;
 }
 
-Node* MatchTree(Node* pDesc, const Node* pLive, const Node* pFocus) {
-  if (!pDesc || !pLive) return NULL;
+static Node* MatchTreeStep(Node* pDesc, const Node* pLive, const Node* pFocus) {
   if (!NodeMatches(pDesc, pLive)) return NULL;
   if (pDesc->fMatched) return pDesc;
   if (pDesc->fMatchChildren && !MatchChildren(pDesc, pLive, pFocus)) return NULL;
   if (pLive->hwnd) pDesc->hwnd = pLive->hwnd;
   if (pLive->dwProcessId) pDesc->dwProcessId = pLive->dwProcessId;
   pDesc->fMatched = TRUE;
+  s_boundLog.push_back(pDesc);
   // Among top-level windows of one class only the one in front keeps the description matched.
   if (pDesc->fForeground && pFocus && pFocus->hwnd && pDesc->pParent && pLive->pParent &&
       pDesc->pParent->fAnyName && pLive->pParent->fAnyName &&
       MatchClassName(pFocus->pszName, pLive->pszName))
     pDesc->fMatched = pFocus->hwnd == pLive->hwnd;
   return pDesc;
+}
+
+Node* MatchTree(Node* pDesc, const Node* pLive, const Node* pFocus) {
+  if (!pDesc || !pLive) return NULL;
+  s_nMatchDepth++;
+  Node* pResult = MatchTreeStep(pDesc, pLive, pFocus);
+  if (--s_nMatchDepth == 0) s_boundLog.clear();
+  return pResult;
 }
 
 BOOL CheckTabPage(Node* pMatched) {

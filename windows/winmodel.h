@@ -179,7 +179,10 @@ Node* FindFloatChild(Node* pNode, LPCWSTR pszParentClass, LPCWSTR pszClass);
 // stored sign-extended in *plValue. Returns 0 for a node without window or of another class;
 // capture of a tab control without selection gives 0; otherwise 1. A restore of "BOXSELECT"
 // waits for the control to be filled, at most BOXSELECT_WAIT_TRIES steps, and gives up at once
-// when g_fScriptError is set. Hooks that it installs are removed before it returns.
+// when g_fScriptError is set. Hooks that it installs are removed before it returns. Every
+// exchange with the control's program is bounded (ExchangeMessage, hook.h): one that is not
+// answered ends the capture (0, *plValue unchanged) or the rest of the restore, and a time-out
+// sets g_fScriptError.
 BOOL TransferControlState(Node* pNode, LONG_PTR* plValue, BOOL fCapture);
 
 // Replaces the extended node's pszText with the bound window's current text and returns it;
@@ -192,9 +195,9 @@ DWORD GetScrollPositions(HWND hwnd);
 
 // Writes packed positions back: fWindow set, as the window's own scroll bars (SetScrollInfo both
 // bars, then WM_HSCROLL SB_LINELEFT, SB_LINERIGHT, SB_ENDSCROLL and WM_VSCROLL SB_LINEDOWN,
-// SB_LINEUP, SB_ENDSCROLL sent to it); fWindow clear, as a scroll bar control: WM_HSCROLL
-// (SB_THUMBPOSITION, horizontal) to its parent when dwValue is not 0, WM_VSCROLL when the
-// vertical half is not 0.
+// SB_LINEUP, SB_ENDSCROLL sent to it, ending at the first that is not answered); fWindow clear, as a scroll bar control: its parent gets
+// the one message of the bar's orientation (WM_VSCROLL with the vertical half for SBS_VERT, else
+// WM_HSCROLL with the horizontal half) with SB_THUMBPOSITION, also for position 0.
 void SetScrollPositions(HWND hwnd, DWORD dwValue, BOOL fWindow);
 
 #endif

@@ -12,32 +12,6 @@ const int kMaxContacts = 200;  // contacts the list shows
 
 HWND ContactsList(HWND hwnd) { return GetDlgItem(hwnd, IDC_CONTACTS_LIST); }
 
-// Enter in the list opens the selected contact, as the Open button does, when the key is released
-// after it went down in the list: an Enter that ends the card with OK goes down in the card, and
-// its release, which reaches the list once the card is gone, does not open the card again. The
-// list's own procedure is kept in its GWLP_USERDATA.
-bool s_fContactsEnterDown = false;  // Enter went down in the list and is not released yet
-
-LRESULT ContactsListOnKey(HWND hwnd, UINT uMsg) {
-  if (uMsg == WM_KEYDOWN) {
-    s_fContactsEnterDown = true;
-    return 0;
-  }
-  if (!s_fContactsEnterDown) return 0;
-  s_fContactsEnterDown = false;
-  HWND hwndMain = GetParent(hwnd);
-  PostMessageW(hwndMain, WM_COMMAND, MAKEWPARAM(IDC_CONTACTS_OPEN, BN_CLICKED),
-               (LPARAM)GetDlgItem(hwndMain, IDC_CONTACTS_OPEN));
-  return 0;
-}
-
-LRESULT CALLBACK ContactsListProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  WNDPROC pfnList = (WNDPROC)GetWindowLongPtrW(hwnd, GWLP_USERDATA);
-  if ((uMsg == WM_KEYDOWN || uMsg == WM_KEYUP) && wParam == VK_RETURN) return ContactsListOnKey(hwnd, uMsg);
-  if (uMsg == WM_KILLFOCUS) s_fContactsEnterDown = false;  // a key going up elsewhere is not ours
-  return pfnList ? CallWindowProcW(pfnList, hwnd, uMsg, wParam, lParam) : DefWindowProcW(hwnd, uMsg, wParam, lParam);
-}
-
 void ContactsAddColumn(HWND hwndList, int i, LPCWSTR pszText, int cx) {
   LVCOLUMNW column;
   memset(&column, 0, sizeof(column));
@@ -109,9 +83,7 @@ BOOL ContactsMainOnCreate(HWND hwnd) {
   if (!hwndList || !hwndNew || !hwndOpen) return FALSE;
   ContactsAddColumn(hwndList, 0, TEXT("Name"), 230);
   ContactsAddColumn(hwndList, 1, TEXT("Phone"), 140);
-  SetWindowLongPtrW(hwndList, GWLP_USERDATA, SetWindowLongPtrW(hwndList, GWLP_WNDPROC, (LONG_PTR)ContactsListProc));
   ContactsFillList(hwndList, 0);
-  s_fContactsEnterDown = false;
   return TRUE;
 }
 
@@ -148,6 +120,15 @@ void ContactsMainOnNew(HWND hwnd) {
   ContactsEditRecord(hwnd, &record, TRUE);
 }
 
+// Return in the list (NM_RETURN, as the key goes down there) opens the selected contact as the
+// Open button does, once the list has handled the key.
+LRESULT ContactsMainOnNotify(HWND hwnd, const NMHDR* pnm) {
+  if (pnm->idFrom == IDC_CONTACTS_LIST && pnm->code == (UINT)NM_RETURN)
+    PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDC_CONTACTS_OPEN, BN_CLICKED),
+                 (LPARAM)GetDlgItem(hwnd, IDC_CONTACTS_OPEN));
+  return 0;
+}
+
 LRESULT CALLBACK ContactsMainWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_CREATE:
@@ -156,6 +137,8 @@ LRESULT CALLBACK ContactsMainWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM
       if (LOWORD(wParam) == IDC_CONTACTS_OPEN) ContactsMainOnOpen(hwnd);
       if (LOWORD(wParam) == IDC_CONTACTS_NEW) ContactsMainOnNew(hwnd);
       return 0;
+    case WM_NOTIFY:
+      return ContactsMainOnNotify(hwnd, (const NMHDR*)lParam);
     case WM_SETFOCUS:
       SetFocus(ContactsList(hwnd));
       return 0;

@@ -10,7 +10,6 @@ const int kFilesButtonHeight = 22;      // the row of buttons above the tree and
 const int kFilesButtonWidth = 80;
 const int kFilesTreeWidth = 220;        // the tree's share of the width
 const int kFilesMaxDepth = 12;          // deepest folder level put into the tree
-const DWORD kFilesDoubleTapMs = 500;    // two taps on one file within this time open it
 const int kFilesSizeColumn = 1;         // sub-item of the size text
 
 // The state of one main window (one per process; held in GWLP_USERDATA).
@@ -20,8 +19,6 @@ typedef struct FilesWindow {
   HWND hwndTree;             // the folders
   HWND hwndList;             // the selected folder's files
   WCHAR szFolder[MAX_PATH];  // the folder the list shows ("\" for the top); "" when none
-  int iLastTap;              // item of the last tap on the list, -1 when none
-  DWORD dwLastTap;           // GetTickCount of that tap
 } FilesWindow;
 
 // What the properties dialog shows.
@@ -195,7 +192,6 @@ void FilesAddFileItem(HWND hwndList, int i, const WIN32_FIND_DATAW* pfd) {
 // The list shows the files of pszFolder (in name order, as the search gives them).
 void FilesFillList(FilesWindow* w, LPCWSTR pszFolder) {
   SendMessageW(w->hwndList, LVM_DELETEALLITEMS, 0, 0);
-  w->iLastTap = -1;
   WCHAR szPattern[MAX_PATH];
   FilesJoinPath(pszFolder, TEXT("*"), szPattern, MAX_PATH);
   WIN32_FIND_DATAW fd;
@@ -217,7 +213,6 @@ void FilesShowFolder(FilesWindow* w, LPCWSTR pszFolder) {
     FilesFillList(w, pszFolder);
   } else {
     SendMessageW(w->hwndList, LVM_DELETEALLITEMS, 0, 0);
-    w->iLastTap = -1;
   }
   SetWindowTextW(w->hwnd, pszFolder ? FilesFolderTitle(pszFolder) : FILES_ROOT_TEXT);
 }
@@ -526,35 +521,6 @@ LRESULT CALLBACK FilesWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam
   return DefWindowProcW(hwnd, uMsg, wParam, lParam);
 }
 
-// A tap on the list (already dispatched): the second tap on the same file within
-// kFilesDoubleTapMs opens it.
-void FilesOnListTap(FilesWindow* w) {
-  int i = FilesSelectedItem(w);
-  DWORD dwNow = GetTickCount();
-  if (i >= 0 && i == w->iLastTap && dwNow - w->dwLastTap <= kFilesDoubleTapMs) {
-    w->iLastTap = -1;
-    FilesOpenSelected(w);
-    return;
-  }
-  w->iLastTap = i;
-  w->dwLastTap = dwNow;
-}
-
-// Keys and taps of the file list that open a file. TRUE when the message was handled here.
-BOOL FilesPreTranslate(FilesWindow* w, MSG* pMsg) {
-  if (pMsg->hwnd != w->hwndList) return FALSE;
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-    FilesOpenSelected(w);
-    return TRUE;
-  }
-  if (pMsg->message == WM_LBUTTONUP) {
-    DispatchMessageW(pMsg);
-    FilesOnListTap(w);
-    return TRUE;
-  }
-  return FALSE;
-}
-
 int FilesMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int nShow) {
   HWND hwndOld = FindWindowW(FILES_CLASS, NULL);
   if (hwndOld) {  // one explorer: the running one comes to the front and shows the path
@@ -571,7 +537,6 @@ int FilesMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int nShow) {
   FilesWindow w;
   memset(&w, 0, sizeof(w));
   w.hInstance = hInstance;
-  w.iLastTap = -1;
   // Created with the start folder's name, so that the window never shows an empty title.
   HWND hwnd = CreateWindowExW(0, FILES_CLASS, FilesFolderTitle(FILES_START_FOLDER), WS_OVERLAPPED,
                               0, 0, 640, 214, NULL, NULL, hInstance, &w);
@@ -582,7 +547,6 @@ int FilesMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int nShow) {
   SetFocus(w.hwndTree);
   MSG msg;
   while (GetMessageW(&msg, NULL, 0, 0) > 0) {
-    if (FilesPreTranslate(&w, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

@@ -197,7 +197,7 @@ BOOL NotesCreateViews(HWND hwnd) {
   g_notes.hwndList = CreateWindowExW(
       0, WC_LISTVIEWW, TEXT(""), WS_CHILD | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER, 0, 0, 10,
       10, hwnd, (HMENU)(INT_PTR)IDC_NOTES_LIST, g_notes.hInstance, NULL);
-  if (!g_notes.hwndEdit || !g_notes.hwndList || !NotesEditAttach(g_notes.hwndEdit)) return FALSE;
+  if (!g_notes.hwndEdit || !g_notes.hwndList) return FALSE;
   LVCOLUMNW column;
   memset(&column, 0, sizeof(column));
   column.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -216,7 +216,6 @@ void NotesLayout(HWND hwnd) {
   MoveWindow(g_notes.hwndToolbar, 0, 0, cx, kNotesToolbarHeight, TRUE);
   MoveWindow(g_notes.hwndEdit, 0, kNotesToolbarHeight, cx, cyView, TRUE);
   MoveWindow(g_notes.hwndList, 0, kNotesToolbarHeight, cx, cyView, TRUE);
-  NotesEditUpdateBar(g_notes.hwndEdit);
 }
 
 LRESULT NotesOnCreate(HWND hwnd) {
@@ -231,7 +230,8 @@ LRESULT NotesOnCommand(WPARAM wParam) {
     case IDM_NOTES_DOCUMENTS: NotesShowList(); return 0;
     case IDM_NOTES_NEW: NotesNew(); return 0;
     case IDM_NOTES_SAVE: NotesSave(TRUE); return 0;
-    case IDM_NOTES_TOPLINE: return NotesHasDocument() ? NotesEditTopLine(g_notes.hwndEdit) : 0;
+    case IDM_NOTES_TOPLINE:
+      return NotesHasDocument() ? SendMessageW(g_notes.hwndEdit, EM_GETFIRSTVISIBLELINE, 0, 0) : 0;
   }
   return 0;
 }

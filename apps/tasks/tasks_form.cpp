@@ -68,7 +68,6 @@ static void TasksFormRecordPage(HWND hDlg, TasksFormState* pState) {
 }
 
 // The scroll ranges: one position per TASKS_SCROLL_UNIT pixels of the page, a page per client area.
-// A new form starts at the top left of its page.
 static void TasksFormSetRanges(HWND hDlg, const TasksFormState* pState) {
   RECT rc;
   GetClientRect(hDlg, &rc);
@@ -78,9 +77,8 @@ static void TasksFormSetRanges(HWND hDlg, const TasksFormState* pState) {
     SCROLLINFO si;
     memset(&si, 0, sizeof(si));
     si.cbSize = sizeof(si);
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.fMask = SIF_RANGE | SIF_PAGE;
     si.nMin = 0;
-    si.nPos = 0;
     si.nMax = (anExtent[nBar] + TASKS_SCROLL_UNIT - 1) / TASKS_SCROLL_UNIT - 1;
     si.nPage = (UINT)(anClient[nBar] / TASKS_SCROLL_UNIT);
     SetScrollInfo(hDlg, nBar, &si, TRUE);

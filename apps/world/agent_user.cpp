@@ -33,6 +33,19 @@ int AgentIconCount() {
 
 HWND SaveDialog() { return FindWindowW(u"#32770", kSaveCaption); }
 
+// The user reads every message box the agent shows (its caption is the agent's) and presses its OK (the agent's boxes are
+// messages with OK alone). A box answered this way stays in the records.
+void AnswerOpenBoxes() {
+  for (int i = 0; i < 8; ++i) {
+    HWND hBox = DeviceFindMessageBox(NULL);
+    WCHAR szCaption[64] = {0};
+    if (hBox) GetWindowTextW(hBox, szCaption, 64);
+    if (!hBox || !IsWindowVisible(hBox) || wcscmp(szCaption, AGENT_CLASS_NAME) != 0 ||
+        !DeviceAnswerMessageBox(hBox, u"OK"))
+      return;
+  }
+}
+
 // Looks every millisecond, so that the agent's times are measured closely.
 bool WaitClosely(const std::function<bool()>& fnDone, DWORD dwMaxRealMs) { return WorldWaitFor(fnDone, dwMaxRealMs, 1); }
 
@@ -73,7 +86,10 @@ BOOL AgentUserStart(std::string* pError) {
     *pError = "the agent could not be started";
     return FALSE;
   }
-  WorldWaitFor([] { return AgentIconCount() == 1 || !AgentUserRunning(); });
+  WorldWaitFor([] {
+    AnswerOpenBoxes();
+    return AgentIconCount() == 1 || !AgentUserRunning();
+  });
   DeviceSettle(1000);
   if (AgentIconCount() != 1 || !AgentUserRunning()) {
     *pError = "the agent did not show its tray icon: " + AgentUserMessages();
@@ -100,12 +116,17 @@ BOOL AgentUserWaitIdle(void) {
 LONG WorkerRequests() { return __atomic_load_n(&g_nWorkerRequests, __ATOMIC_SEQ_CST); }
 
 bool WaitRequestDone(LONG nBefore) {
-  return WaitClosely([&] { return WorkerRequests() > nBefore && SaveDialog() == NULL; }, 30000);
+  return WaitClosely(
+      [&] {
+        AnswerOpenBoxes();
+        return WorkerRequests() > nBefore && SaveDialog() == NULL;
+      },
+      30000);
 }
 
 BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pError, double* pmsWork) {
   DeviceClearUiRecords();
-  DeviceQueueMessageBoxAnswer(IDOK);
+  DeviceQueueMessageBoxAnswer(IDOK);  // pressed at once on the first box; any further one on sight
   LONG nBefore = WorkerRequests();
   double dStart = AgentUserNowMs();
   if (!AgentUserChoose({u"&Save BookMark"})) {
@@ -113,7 +134,12 @@ BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pErr
     return FALSE;
   }
   HWND hDlg = NULL;
-  WaitClosely([&] { return (hDlg = SaveDialog()) != NULL || WorkerRequests() > nBefore; }, 30000);
+  WaitClosely(
+      [&] {
+        AnswerOpenBoxes();
+        return (hDlg = SaveDialog()) != NULL || WorkerRequests() > nBefore;
+      },
+      30000);
   double dWork = AgentUserNowMs() - dStart;
   if (pMessage) *pMessage = AgentUserMessages();
   if (!hDlg) {

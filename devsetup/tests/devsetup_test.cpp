@@ -117,6 +117,7 @@ TEST_F(DevSetupTest, InstallInitAnswersAndMessages) {
   for (const InitCase& c : kCases) {
     SCOPED_TRACE(testing::Message() << "first " << c.fFirstCall << " installed " << c.fPreviouslyInstalled);
     DeviceClearUiRecords();
+    if (c.pszMessage != nullptr) DeviceQueueMessageBoxAnswer(IDOK);  // the user answers the message
     EXPECT_EQ(Install_Init(nullptr, c.fFirstCall, c.fPreviouslyInstalled, kInstallDir), c.nResult);
     std::vector<std::u16string> texts = BoxTexts();
     if (c.pszMessage == nullptr) {
@@ -149,21 +150,24 @@ struct SuccessSeen {
   bool fFixedText = false;           // the fixed text was among its children
 };
 
-// The visible top-level dialog with the setup caption, or NULL.
+// The visible top-level dialog with the setup caption and the product's name (control 1003), or
+// NULL. (A message box of the setup has the same caption.)
 HWND FindSuccessDialog() {
   HWND ahwnd[256];
   int c = DeviceListWindows(ahwnd, 256);
   for (int i = 0; i < c && i < 256; i++) {
     DeviceWindowInfo wi;
     if (DeviceGetWindowInfo(ahwnd[i], &wi) && wi.nDepth == 0 && (wi.dwStyle & WS_VISIBLE) &&
-        std::u16string(wi.szClass) == u"#32770" && std::u16string(wi.szText) == u"Ostrel Setup")
+        std::u16string(wi.szClass) == u"#32770" && std::u16string(wi.szText) == u"Ostrel Setup" &&
+        GetDlgItem(ahwnd[i], 1003) != nullptr)
       return ahwnd[i];
   }
   return nullptr;
 }
 
 // Runs Install_Exit on an emulated thread, as the Application Manager's; when the success dialog
-// shows, reads it and taps its OK button. Bounded by 20 s of real time.
+// shows, reads it and taps its OK button; a message box shown instead is answered OK. Bounded by
+// 20 s of real time.
 int RunInstallExit(std::initializer_list<WORD> counts, SuccessSeen* pSeen) {
   ExitCall call = {{0, 0, 0, 0, 0}, -1};
   std::copy(counts.begin(), counts.end(), call.aCounts);
@@ -175,6 +179,12 @@ int RunInstallExit(std::initializer_list<WORD> counts, SuccessSeen* pSeen) {
     if (std::chrono::steady_clock::now() > deadline) {
       ADD_FAILURE() << "Install_Exit did not return";
       break;
+    }
+    HWND hBox = DeviceFindMessageBox(nullptr);
+    if (hBox != nullptr && IsWindowVisible(hBox)) {
+      DeviceSettle(1000);
+      EXPECT_TRUE(DeviceAnswerMessageBox(hBox, u"OK"));
+      continue;
     }
     HWND hDlg = FindSuccessDialog();
     if (hDlg == nullptr) {

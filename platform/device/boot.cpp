@@ -113,7 +113,7 @@ void DeviceShutdown(void) {
   }
   CoreJoinFinished();
   CoreRunShutdownHooks();
-  RegSaveToFile(s_registryPath);
+  if (!FsPowerIsOff()) RegSaveToFile(s_registryPath);  // after a power cut nothing is written
   RegReset();
   std::vector<std::thread> hosts;
   {

@@ -1,6 +1,6 @@
 // The emulated device as a whole: booting it on a host folder with a program table and a time
 // scale, shutting it down, the clock, and the simulated user (bringing a window to the front,
-// stylus taps, typing, holding Shift). Emulator-only services: none of these exist on the device.
+// stylus taps, double taps and strokes, typing, holding Shift). Emulator-only services: none of these exist on the device.
 //
 // Threads: the thread that boots the device becomes the main thread of a host process
 // ("\Windows\devhost.exe"), so tests may create windows and pump messages on it. Any other host
@@ -104,6 +104,20 @@ HWND DeviceGetFocusWindow(void);
 bool DeviceTap(HWND hwnd, int x, int y);
 // A tap at screen point (x, y) on the window found there (WindowFromPoint). False when none.
 bool DeviceTapScreen(int x, int y);
+// Two taps at client point (x, y) of the window, as DeviceTap brings it to the front: the stylus
+// messages are WM_LBUTTONDOWN, WM_LBUTTONUP, then WM_LBUTTONDBLCLK when the window's class has
+// CS_DBLCLKS (WM_LBUTTONDOWN otherwise) and WM_LBUTTONUP, each posted once the one before took
+// effect (see DeviceDrag). False when hwnd is not a window.
+bool DeviceDoubleTap(HWND hwnd, int x, int y);
+// A stroke of the stylus along pPath (cPoints client points of hwnd, at least one): the window's
+// top-level window comes to the front, WM_LBUTTONDOWN (MK_LBUTTON) is posted to hwnd at the first
+// point, WM_MOUSEMOVE (MK_LBUTTON) at each later point and WM_LBUTTONUP at the last. A move or
+// the lift goes to the window that holds the capture on hwnd's thread, else to the window under
+// the stylus, in that window's client coordinates. MK_SHIFT / MK_CONTROL come with each message
+// while those keys are held. Each message takes effect before the next is posted: a window of
+// the calling thread handles it at once, other threads settle. False when hwnd is not a window or
+// the path is empty.
+bool DeviceDrag(HWND hwnd, const POINT* pPath, int cPoints);
 // Types the text: one WM_CHAR per character, posted to the focus window of the foreground
 // window's thread (the foreground window itself when that thread has no focus); then settles.
 bool DeviceType(LPCWSTR pszText);
@@ -113,6 +127,78 @@ bool DevicePressKey(int vk);
 // down while VK_SHIFT, VK_LSHIFT or VK_RSHIFT is held (likewise VK_CONTROL and VK_MENU).
 void DeviceSetKeyDown(int vk, bool fDown);
 void DeviceSetShift(bool fDown);
+
+// ---- Faults of the file system ---------------------------------------------------------------
+// Contract, for tests that make the device's storage fail and for the chaos runner.
+//
+// File operations. Every call of the device API that can change what is on disk is one file
+// operation of one kind, counted before it acts:
+//   DEVFILE_CREATE  CreateFileW and CreateFileForMapping with any disposition but OPEN_EXISTING
+//                   or with GENERIC_WRITE; CreateDirectoryW; CopyFileW
+//   DEVFILE_WRITE   WriteFile; SetEndOfFile; CreateFileMappingW that makes its file longer;
+//                   UnmapViewOfFile of a view of a file mapped with FILE_MAP_WRITE
+//   DEVFILE_FLUSH   FlushFileBuffers; FlushViewOfFile of a view of a file
+//   DEVFILE_RENAME  MoveFileW
+//   DEVFILE_DELETE  DeleteFileW; RemoveDirectoryW
+// Every such call is counted, whatever its outcome (DeleteFileW of a missing file counts too);
+// reading, searching, attribute queries, opening for reading and views for reading are not.
+// The bytes a program writes into a view of a file reach the file only when the view is flushed
+// (FlushViewOfFile) or unmapped (UnmapViewOfFile writes the whole view back): until then other
+// views of the same mapping see them, but ReadFile, other mappings and the disk do not.
+// Operations are numbered 1, 2, ... from the boot over all processes (their serial numbers),
+// and counted per process as well. The counts and the log start empty at every DeviceBoot.
+//
+// Faults. A fault is armed for the nth operation (n = 1: the next one) made after the call that
+// arms it, counting only operations of the kinds in nKinds made by dwProcessId (0: by any
+// process, the test's own thread included). Each fault fires once. Several faults may be armed;
+// an operation fires at most one of them (the one armed first).
+// - A failure: the operation does nothing and the call fails with the chosen error (as
+//   GetLastError reports it): NULL or INVALID_HANDLE_VALUE or FALSE as the function documents.
+//   For UnmapViewOfFile the view is unmapped all the same and its unwritten bytes are lost.
+// - A power cut: the operation does not happen, nor does any operation after it: from then on
+//   every file operation fails with ERROR_NOT_READY and changes nothing. Every emulated program
+//   stops: each of its threads ends at its next wait in the emulator (the one that made the
+//   operation ends inside it), its windows are destroyed on the way (what their handlers write
+//   fails as said), and every process ends with exit code ERROR_NOT_READY. The test's own
+//   threads (adopted host threads) keep running. DeviceShutdown after a power cut does not save
+//   the registry. To boot again from what is on disk: DeviceShutdown, then DeviceBoot on the same
+//   folder; the power is then on again.
+enum DeviceFileOpKind {
+  DEVFILE_CREATE = 0x01,
+  DEVFILE_WRITE = 0x02,
+  DEVFILE_FLUSH = 0x04,
+  DEVFILE_RENAME = 0x08,
+  DEVFILE_DELETE = 0x10,
+  DEVFILE_ANY = 0x1F
+};
+
+// One file operation as counted.
+typedef struct DeviceFileOp {
+  DWORD dwSerial;           // its serial number (1 for the first since the boot)
+  int nKind;                // DEVFILE_*
+  DWORD dwProcessId;        // the calling process (0 when no device runs)
+  WCHAR szPath[MAX_PATH];   // the file or folder as a device path (for a handle: its file)
+  WCHAR szPath2[MAX_PATH];  // MoveFileW and CopyFileW: the new name; otherwise empty
+  DWORD dwError;            // NO_ERROR when it went ahead (it may still fail for its own
+                            // reasons), else the error of a fault or ERROR_NOT_READY
+} DeviceFileOp;
+
+// The number of file operations made by dwProcessId (0: by every process) since the boot.
+DWORD DeviceFileOpCount(DWORD dwProcessId);
+// The operation with the given serial number; false when it is not kept (the last 4096 are).
+bool DeviceGetFileOp(DWORD dwSerial, DeviceFileOp* pOp);
+// Arms a failure of the nth operation of the kinds in nKinds by dwProcessId (0: any) with
+// dwError (ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ...). False for n 0, no kind or NO_ERROR.
+bool DeviceFailFileOp(DWORD dwProcessId, int nKinds, DWORD n, DWORD dwError);
+// Arms a power cut at the nth operation of the kinds in nKinds by dwProcessId (0: any). False
+// for n 0 or no kind.
+bool DeviceCutPowerAtFileOp(DWORD dwProcessId, int nKinds, DWORD n);
+// Cuts the power now, as a power cut at a file operation does after that operation.
+void DeviceCutPower(void);
+// True from a power cut until the next DeviceBoot.
+bool DevicePowerIsOff(void);
+// Disarms every fault that has not fired.
+void DeviceClearFileFaults(void);
 
 #if defined(__has_include)
 #if __has_include("device_ui.h")

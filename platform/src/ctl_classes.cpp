@@ -1,4 +1,5 @@
-// The table of system window classes (the controls and the dialog class), their registration,
+// The table of system window classes (the controls, the dialog and the popup menu classes), their
+// registration,
 // and the notification helpers the controls share.
 #include <string>
 
@@ -21,6 +22,7 @@ const UiClassInfo kClasses[] = {
     {u"ToolbarWindow32", UiToolbarWndProc, 0, UiToolbarDescribe},
     {u"msctls_updown32", UiUpDownWndProc, 0, UiUpDownDescribe},
     {u"#32770", DefDlgProcW, DLGWINDOWEXTRA, nullptr},
+    {u"#32768", UiMenuWndProc, sizeof(LONG_PTR), UiMenuDescribe},
     {nullptr, nullptr, 0, nullptr},
 };
 

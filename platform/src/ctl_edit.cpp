@@ -1,5 +1,7 @@
 // The Edit class: single- and multi-line text fields with selection, caret, text limit,
-// read-only mode and typing, notifying the parent with EN_UPDATE and EN_CHANGE.
+// read-only mode and typing, notifying the parent with EN_UPDATE and EN_CHANGE. A multi-line field
+// shows a view of its lines: the caret moves by lines and pages, EM_LINESCROLL and WM_VSCROLL
+// scroll the view, and with WS_VSCROLL its own vertical bar follows the view.
 #include <algorithm>
 
 #include "internal_ui_ctl.h"
@@ -61,14 +63,51 @@ size_t LineLength(const std::u16string& text, size_t lineStart) {
   return end - lineStart;
 }
 
-// Makes the caret's line visible in a multi-line field.
-void ScrollToCaret(HWND hwnd, EditState* s) {
+// The number of lines a multi-line field shows (at least one).
+int VisibleLines(HWND hwnd) {
   RECT rc{};
   GetClientRect(hwnd, &rc);
-  int visible = std::max(1, static_cast<int>((rc.bottom - rc.top) / kLineHeight));
+  return std::max(1, static_cast<int>((rc.bottom - rc.top) / kLineHeight));
+}
+
+// The lowest first visible line that scrolling by the bar or by pages reaches: the last line at
+// the bottom of the view. (EM_LINESCROLL goes on until the last line is at the top.)
+int LastPageTop(const EditState* s, int visible) { return std::max(0, LineCount(s->text) - visible); }
+
+// Makes the caret's line visible in a multi-line field.
+void ScrollToCaret(HWND hwnd, EditState* s) {
+  int visible = VisibleLines(hwnd);
   int line = LineOf(s->text, s->nCaret);
   if (line < s->nFirstLine) s->nFirstLine = line;
   if (line >= s->nFirstLine + visible) s->nFirstLine = line - visible + 1;
+}
+
+// Moves the caret cLines lines down (negative: up), to the same column or the end of a shorter
+// line, staying within the text; without fExtend the selection collapses to it.
+void MoveCaretByLines(EditState* s, int cLines, bool fExtend) {
+  int line = LineOf(s->text, s->nCaret);
+  size_t column = s->nCaret - LineIndex(s->text, line);
+  int target = std::min(std::max(line + cLines, 0), LineCount(s->text) - 1);
+  size_t start = LineIndex(s->text, target);
+  s->nCaret = start + std::min(column, LineLength(s->text, start));
+  if (!fExtend) s->nAnchor = s->nCaret;
+}
+
+// Keeps the vertical bar of a multi-line field with WS_VSCROLL in step with the view: a position
+// per line, a page of the lines it shows, the first visible line as the position.
+void SyncBar(HWND hwnd) {
+  LONG style = Style(hwnd);
+  if (!(style & ES_MULTILINE) || !(style & WS_VSCROLL)) return;
+  int visible = VisibleLines(hwnd);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, static_cast<UINT>(visible), 0, 0};
+  {
+    auto lock = g_edits.Lock();
+    EditState* s = g_edits.Get(hwnd);
+    if (s == nullptr) return;
+    si.nMax = LineCount(s->text) - 1;
+    si.nPos = s->nFirstLine;
+  }
+  SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
 }
 
 LRESULT OnNcCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -93,6 +132,7 @@ LRESULT OnSetText(HWND hwnd, LPARAM lParam) {
     s->nFirstLine = 0;
   }
   SyncWindowText(hwnd, text);
+  SyncBar(hwnd);
   // A multi-line field does not report text set by WM_SETTEXT.
   if (!(Style(hwnd) & ES_MULTILINE)) NotifyChange(hwnd);
   return TRUE;
@@ -144,11 +184,58 @@ LRESULT OnSetSel(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnScrollCaret(HWND hwnd) {
-  auto lock = g_edits.Lock();
-  EditState* s = g_edits.Get(hwnd);
-  if (s == nullptr) return FALSE;
-  if (Style(hwnd) & ES_MULTILINE) ScrollToCaret(hwnd, s);
+  {
+    auto lock = g_edits.Lock();
+    EditState* s = g_edits.Get(hwnd);
+    if (s == nullptr) return FALSE;
+    if (Style(hwnd) & ES_MULTILINE) ScrollToCaret(hwnd, s);
+  }
+  SyncBar(hwnd);
   return TRUE;
+}
+
+// EM_LINESCROLL: the view of a multi-line field moves by lParam lines, from the first line down
+// to the last line at the top; the caret stays. FALSE for a single-line field.
+// FIXME: the field keeps no horizontal view, so wParam (characters to scroll across) is ignored.
+LRESULT OnLineScroll(HWND hwnd, LPARAM lParam) {
+  if (!(Style(hwnd) & ES_MULTILINE)) return FALSE;
+  {
+    auto lock = g_edits.Lock();
+    EditState* s = g_edits.Get(hwnd);
+    if (s == nullptr) return FALSE;
+    long long top = static_cast<long long>(s->nFirstLine) + static_cast<int>(lParam);
+    s->nFirstLine = static_cast<int>(std::min<long long>(std::max<long long>(top, 0), LineCount(s->text) - 1));
+  }
+  SyncBar(hwnd);
+  return TRUE;
+}
+
+// WM_VSCROLL, as a tap on the field's own bar sends it: lines, pages, the thumb and the ends move
+// the view within the bar's range; the caret stays.
+LRESULT OnVScroll(HWND hwnd, WPARAM wParam) {
+  if (!(Style(hwnd) & ES_MULTILINE)) return 0;
+  int visible = VisibleLines(hwnd);
+  {
+    auto lock = g_edits.Lock();
+    EditState* s = g_edits.Get(hwnd);
+    if (s == nullptr) return 0;
+    int top = s->nFirstLine, last = LastPageTop(s, visible);
+    switch (LOWORD(wParam)) {
+      case SB_LINEUP: top -= 1; break;
+      case SB_LINEDOWN: top += 1; break;
+      case SB_PAGEUP: top -= visible; break;
+      case SB_PAGEDOWN: top += visible; break;
+      case SB_THUMBPOSITION:
+      case SB_THUMBTRACK: top = HIWORD(wParam); break;
+      case SB_TOP: top = 0; break;
+      case SB_BOTTOM: top = last; break;
+      default: return 0;  // SB_ENDSCROLL
+    }
+    // A view already below the bar's range (EM_LINESCROLL) is not pulled back by a step down.
+    s->nFirstLine = std::min(std::max(top, 0), std::max(last, s->nFirstLine));
+  }
+  SyncBar(hwnd);
+  return 0;
 }
 
 // Replaces the selection with text and puts the caret after it. fUser: typed by the user, so
@@ -166,6 +253,7 @@ bool ReplaceSelection(HWND hwnd, const std::u16string& text, bool fUser) {
   std::u16string copy = s->text;
   lock.unlock();
   SyncWindowText(hwnd, copy);
+  SyncBar(hwnd);
   return true;
 }
 
@@ -222,7 +310,21 @@ LRESULT OnChar(HWND hwnd, WPARAM wParam) {
   return 0;
 }
 
-// Caret keys: left, right, home, end (with Shift they extend the selection), and delete.
+// Page Up / Page Down in a multi-line field: the view moves by a page (as far as the bar's range
+// allows) and the caret with it, keeping its row; when the view cannot move, the caret moves a
+// page. The caret's line is then brought into view.
+void MovePage(HWND hwnd, EditState* s, int nDirection, bool fExtend) {
+  int visible = VisibleLines(hwnd);
+  int top = s->nFirstLine;
+  int wanted = top + nDirection * visible;
+  s->nFirstLine = std::min(std::max(wanted, 0), std::max(LastPageTop(s, visible), top));
+  int moved = s->nFirstLine - top;
+  MoveCaretByLines(s, moved != 0 ? moved : nDirection * visible, fExtend);
+  ScrollToCaret(hwnd, s);
+}
+
+// Caret keys: left, right, home, end, and in a multi-line field up, down, page up and page down
+// (with Shift they extend the selection), and delete.
 LRESULT OnKeyDown(HWND hwnd, WPARAM wParam) {
   bool fShift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   if (wParam == VK_DELETE) {
@@ -239,19 +341,36 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM wParam) {
     if (ReplaceSelection(hwnd, u"", true)) NotifyChange(hwnd);
     return 0;
   }
-  auto lock = g_edits.Lock();
-  EditState* s = g_edits.Get(hwnd);
-  if (s == nullptr) return 0;
-  size_t caret = s->nCaret;
-  switch (wParam) {
-    case VK_LEFT: caret = caret > 0 ? caret - 1 : 0; break;
-    case VK_RIGHT: caret = std::min(caret + 1, s->text.size()); break;
-    case VK_HOME: caret = 0; break;
-    case VK_END: caret = s->text.size(); break;
-    default: return 0;
+  bool fMulti = (Style(hwnd) & ES_MULTILINE) != 0;
+  {
+    auto lock = g_edits.Lock();
+    EditState* s = g_edits.Get(hwnd);
+    if (s == nullptr) return 0;
+    size_t caret = s->nCaret;
+    switch (wParam) {
+      case VK_LEFT: caret = caret > 0 ? caret - 1 : 0; break;
+      case VK_RIGHT: caret = std::min(caret + 1, s->text.size()); break;
+      case VK_HOME: caret = 0; break;
+      case VK_END: caret = s->text.size(); break;
+      case VK_UP:
+      case VK_DOWN:
+        if (!fMulti) return 0;
+        MoveCaretByLines(s, wParam == VK_UP ? -1 : 1, fShift);
+        ScrollToCaret(hwnd, s);
+        caret = s->nCaret;
+        break;
+      case VK_PRIOR:
+      case VK_NEXT:
+        if (!fMulti) return 0;
+        MovePage(hwnd, s, wParam == VK_PRIOR ? -1 : 1, fShift);
+        caret = s->nCaret;
+        break;
+      default: return 0;
+    }
+    s->nCaret = caret;
+    if (!fShift) s->nAnchor = caret;
   }
-  s->nCaret = caret;
-  if (!fShift) s->nAnchor = caret;
+  SyncBar(hwnd);
   return 0;
 }
 
@@ -321,6 +440,8 @@ LRESULT CALLBACK UiEditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case EM_GETSEL: return OnGetSel(hwnd, wParam, lParam);
     case EM_SETSEL: return OnSetSel(hwnd, wParam, lParam);
     case EM_SCROLLCARET: return OnScrollCaret(hwnd);
+    case EM_LINESCROLL: return OnLineScroll(hwnd, lParam);
+    case WM_VSCROLL: return OnVScroll(hwnd, wParam);
     case EM_REPLACESEL: return OnReplaceSel(hwnd, lParam);
     case EM_LIMITTEXT: return OnLimitText(hwnd, wParam);
     case EM_GETLIMITTEXT: return OnGetLimitText(hwnd);
@@ -338,6 +459,8 @@ LRESULT CALLBACK UiEditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_SETFOCUS: UiNotifyCommand(hwnd, EN_SETFOCUS); return 0;
     case WM_KILLFOCUS: UiNotifyCommand(hwnd, EN_KILLFOCUS); return 0;
     case WM_GETDLGCODE: return OnGetDlgCode(hwnd);
+    case WM_CREATE:
+    case WM_SIZE: SyncBar(hwnd); return 0;
     case WM_NCDESTROY: g_edits.Destroy(hwnd); break;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -1,6 +1,7 @@
 // The SysListView32 class: items with sub-item texts, state (focused, selected), item data and
 // columns; finding, walking and setting items, and the LVN_ITEMCHANGING / LVN_ITEMCHANGED
-// notifications for every state change. A tap selects and focuses the item under the stylus.
+// notifications for every state change. A tap selects and focuses the item under the stylus
+// (NM_CLICK), a double tap also tells NM_DBLCLK, and Return tells NM_RETURN.
 #include <algorithm>
 
 #include "internal_ui_ctl.h"
@@ -9,6 +10,7 @@ namespace {
 
 const int kRowHeight = 16;      // pixels per item row
 const int kHeaderHeight = 16;   // column header of the report view
+const int kAfterDoubleTap = -2; // ListState::nTapped while the stylus lifts after a double tap
 
 struct ListItem {
   std::vector<std::u16string> texts;  // [0] the item's text, [n] sub-item n
@@ -30,7 +32,8 @@ struct ListState {
   std::vector<ListColumn> columns;  // in display order
   int nTop = 0;                     // first visible item
   int nMark = -1;                   // selection mark
-  int nTapped = -1;                 // item under the stylus since WM_LBUTTONDOWN
+  int nTapped = -1;                 // item under the stylus since WM_LBUTTONDOWN, or
+                                    // kAfterDoubleTap
 };
 
 // A state change to report: the item and its old and new state.
@@ -432,6 +435,15 @@ LRESULT OnLButtonDown(HWND hwnd, LPARAM lParam) {
   return 0;
 }
 
+// Tells the parent of a tap (NM_CLICK) or double tap (NM_DBLCLK) on item i (-1: no item).
+void NotifyTap(HWND hwnd, UINT code, int i, LPARAM lParam) {
+  NMLISTVIEW nm{};
+  nm.iItem = i;
+  nm.ptAction.x = static_cast<short>(LOWORD(lParam));
+  nm.ptAction.y = static_cast<short>(HIWORD(lParam));
+  UiNotify(hwnd, &nm.hdr, code);
+}
+
 LRESULT OnLButtonUp(HWND hwnd, LPARAM lParam) {
   int i;
   {
@@ -441,11 +453,30 @@ LRESULT OnLButtonUp(HWND hwnd, LPARAM lParam) {
     i = s->nTapped;
     s->nTapped = -1;
   }
-  NMLISTVIEW nm{};
-  nm.iItem = i;
-  nm.ptAction.x = static_cast<short>(LOWORD(lParam));
-  nm.ptAction.y = static_cast<short>(HIWORD(lParam));
-  UiNotify(hwnd, &nm.hdr, NM_CLICK);
+  if (i != kAfterDoubleTap) NotifyTap(hwnd, NM_CLICK, i, lParam);
+  return 0;
+}
+
+// The second press of a double tap selects as a tap does and tells the parent NM_DBLCLK; the lift
+// that follows tells nothing more.
+LRESULT OnLButtonDblClk(HWND hwnd, LPARAM lParam) {
+  OnLButtonDown(hwnd, lParam);
+  int i = HitTest(hwnd, lParam);
+  {
+    auto lock = g_lists.Lock();
+    ListState* s = g_lists.Get(hwnd);
+    if (s == nullptr) return 0;
+    s->nTapped = kAfterDoubleTap;
+  }
+  NotifyTap(hwnd, NM_DBLCLK, i, lParam);
+  return 0;
+}
+
+// Return tells the parent NM_RETURN (the header alone); other keys do nothing here.
+LRESULT OnKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  if (wParam != VK_RETURN) return DefWindowProcW(hwnd, WM_KEYDOWN, wParam, lParam);
+  NMHDR nm{};
+  UiNotify(hwnd, &nm, NM_RETURN);
   return 0;
 }
 
@@ -479,6 +510,8 @@ LRESULT CALLBACK UiListViewWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case LVM_SETSELECTIONMARK: return OnQuery(hwnd, msg, wParam, lParam);
     case WM_LBUTTONDOWN: return OnLButtonDown(hwnd, lParam);
     case WM_LBUTTONUP: return OnLButtonUp(hwnd, lParam);
+    case WM_LBUTTONDBLCLK: return OnLButtonDblClk(hwnd, lParam);
+    case WM_KEYDOWN: return OnKeyDown(hwnd, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_NCDESTROY: g_lists.Destroy(hwnd); break;
   }

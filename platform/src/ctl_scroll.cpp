@@ -12,9 +12,11 @@ namespace {
 
 const int kArrowSize = 16;   // pixels of each arrow button
 
+const int kWindowBarMax = 100;  // a window's own bar starts with the range 0 to 100
+
 struct ScrollState {
   int nMin = 0;      // range start
-  int nMax = 0;      // range end
+  int nMax = 0;      // range end (a scroll bar control starts with an empty range)
   UINT nPage = 0;    // page size
   int nPos = 0;      // position
   bool fSet = false; // a program set something (window bars only show then)
@@ -22,7 +24,9 @@ struct ScrollState {
 
 UiStateMap<ScrollState> g_scrollbars;                  // the ScrollBar controls
 std::recursive_mutex g_barLock;                        // guards g_bars
-std::map<std::pair<HWND, int>, ScrollState> g_bars;    // window bars by window and SB_HORZ/SB_VERT
+// Window bars by window and SB_HORZ/SB_VERT: made when first asked for, removed when the window is
+// freed (UiWindowBarsGone).
+std::map<std::pair<HWND, int>, ScrollState> g_bars;
 
 int MaxPos(const ScrollState& s) {
   int span = s.nPage > 0 ? static_cast<int>(s.nPage) - 1 : 0;
@@ -77,9 +81,19 @@ bool WithBar(HWND hwnd, int fnBar, F f) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  // FIXME: the bars of a destroyed window are kept until a window with the same handle sets them.
-  std::lock_guard<std::recursive_mutex> lock(g_barLock);
-  f(&g_bars[std::make_pair(hwnd, fnBar)]);
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_barLock);
+    auto key = std::make_pair(hwnd, fnBar);
+    auto it = g_bars.find(key);
+    if (it == g_bars.end()) {
+      ScrollState fresh;
+      fresh.nMax = kWindowBarMax;
+      it = g_bars.emplace(key, fresh).first;
+    }
+    f(&it->second);
+  }
+  // A window freed meanwhile (its bars removed before they were made again here) leaves none.
+  if (!IsWindow(hwnd)) UiWindowBarsGone(hwnd);
   return true;
 }
 
@@ -216,6 +230,12 @@ bool UiScrollBarDescribe(HWND hwnd, std::vector<std::u16string>* pLines) {
   if (s == nullptr) return false;
   pLines->push_back(std::u16string(fVert ? u"vertical" : u"horizontal") + u" scroll bar, " + BarText(*s));
   return true;
+}
+
+void UiWindowBarsGone(HWND hwnd) {
+  std::lock_guard<std::recursive_mutex> lock(g_barLock);
+  g_bars.erase(std::make_pair(hwnd, static_cast<int>(SB_HORZ)));
+  g_bars.erase(std::make_pair(hwnd, static_cast<int>(SB_VERT)));
 }
 
 std::u16string UiWindowScrollText(HWND hwnd) {

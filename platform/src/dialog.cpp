@@ -87,6 +87,30 @@ LRESULT OnSetFocus(HWND hDlg) {
   return 0;
 }
 
+// WM_NEXTDLGCTL: the focus to the control wParam (lParam nonzero), or to the next (wParam 0) or
+// previous tab stop after the focus.
+LRESULT OnNextDlgCtl(HWND hDlg, WPARAM wParam, LPARAM lParam) {
+  HWND hwndCtl = LOWORD(lParam) != 0 ? reinterpret_cast<HWND>(wParam)
+                                      : GetNextDlgTabItem(hDlg, GetFocus(), wParam != 0 ? TRUE : FALSE);
+  if (hwndCtl != nullptr && IsChild(hDlg, hwndCtl)) FocusControl(hDlg, hwndCtl);
+  return 0;
+}
+
+// The dialog's state goes with it. A modal dialog destroyed while its loop waits (DestroyWindow
+// from another thread is carried out inside that wait) wakes the loop with a thread message, so
+// that it sees the dialog gone.
+LRESULT OnNcDestroy(HWND hDlg, WPARAM wParam, LPARAM lParam) {
+  bool fModal;
+  {
+    auto lock = g_dialogs.Lock();
+    DialogState* s = g_dialogs.Get(hDlg);
+    fModal = s != nullptr && s->pRun != nullptr && !s->pRun->fEnded;
+  }
+  g_dialogs.Destroy(hDlg);
+  if (fModal) PostMessageW(nullptr, WM_NULL, 0, 0);
+  return DefWindowProcW(hDlg, WM_NCDESTROY, wParam, lParam);
+}
+
 // What the dialog does with a message its procedure left alone.
 LRESULT DefaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -94,7 +118,8 @@ LRESULT DefaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case DM_GETDEFID: return OnGetDefId(hDlg);
     case DM_SETDEFID: return OnSetDefId(hDlg, wParam);
     case WM_SETFOCUS: return OnSetFocus(hDlg);
-    case WM_NCDESTROY: g_dialogs.Destroy(hDlg); break;
+    case WM_NEXTDLGCTL: return OnNextDlgCtl(hDlg, wParam, lParam);
+    case WM_NCDESTROY: return OnNcDestroy(hDlg, wParam, lParam);
   }
   return DefWindowProcW(hDlg, msg, wParam, lParam);
 }
@@ -168,14 +193,10 @@ void PlaceDialog(HWND hDlg, HWND hwndOwner, const DlgTemplate& t, const RECT& rc
   MoveWindow(hDlg, pt.x, pt.y, cx, cy, FALSE);
 }
 
-// Creates the dialog and its controls and runs WM_INITDIALOG; NULL when something failed.
-HWND CreateFromTemplate(HINSTANCE hInst, const BYTE* pData, size_t cbData, HWND hwndOwner, DLGPROC pfnDlg,
-                        LPARAM lInit, ModalRun* pRun) {
-  DlgTemplate t;
-  if (!DlgTemplateParse(pData, cbData, &t)) {
-    SetLastError(ERROR_INVALID_DATA);
-    return nullptr;
-  }
+// Creates the dialog and its controls from a template already read and runs WM_INITDIALOG; NULL
+// when something failed.
+HWND CreateFromParsed(HINSTANCE hInst, const DlgTemplate& t, HWND hwndOwner, DLGPROC pfnDlg, LPARAM lInit,
+                      ModalRun* pRun) {
   int cxChar, cyChar;
   DlgBaseUnits(t, &cxChar, &cyChar);
   RECT rcClient = ToPixels(t.x, t.y, t.cx, t.cy, cxChar, cyChar);
@@ -223,6 +244,17 @@ HWND CreateFromTemplate(HINSTANCE hInst, const BYTE* pData, size_t cbData, HWND 
   return hDlg;
 }
 
+// Reads the template of at most cbData bytes and creates the dialog from it.
+HWND CreateFromTemplate(HINSTANCE hInst, const BYTE* pData, size_t cbData, HWND hwndOwner, DLGPROC pfnDlg,
+                        LPARAM lInit, ModalRun* pRun) {
+  DlgTemplate t;
+  if (!DlgTemplateParse(pData, cbData, &t)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  return CreateFromParsed(hInst, t, hwndOwner, pfnDlg, lInit, pRun);
+}
+
 // The bytes of a template given by address: the rest of its resource when it is one, else a
 // bounded amount (a template the program built itself is trusted, as on the device).
 size_t TemplateBytes(const void* p) {
@@ -232,28 +264,33 @@ size_t TemplateBytes(const void* p) {
 
 bool Ended(HWND hDlg, const ModalRun& run) { return run.fEnded || !IsWindow(hDlg); }
 
-// The thread leaves a modal loop without returning (its process ends): the loop's record and the
-// caller's frame, where programs keep the dialog's records, are about to go. The dialog procedure
-// is not called again (as on the device, a program that was ended runs no more code) and the run
-// is forgotten; the window itself goes with the thread's other windows.
-void ForgetModalRun(HWND hDlg) {
-  if (!IsWindow(hDlg)) return;
-  SetWindowLongPtrW(hDlg, DWLP_DLGPROC, 0);
+// The dialog made with pRun forgets it: its loop is over (also when the thread leaves it at its end
+// and the dialog stays until the thread's windows are destroyed).
+void DetachRun(const ModalRun* pRun) {
   auto lock = g_dialogs.Lock();
-  DialogState* s = g_dialogs.Get(hDlg);
-  if (s != nullptr) s->pRun = nullptr;
+  for (auto& entry : g_dialogs.states)
+    if (entry.second->pRun == pRun) entry.second->pRun = nullptr;
 }
 
-INT_PTR RunModal(HINSTANCE hInst, const BYTE* pData, size_t cbData, HWND hwndOwner, DLGPROC pfnDlg, LPARAM lInit) {
-  ModalRun run;
-  if (hwndOwner != nullptr && !IsWindow(hwndOwner)) hwndOwner = nullptr;
-  HWND hDlg = CreateFromTemplate(hInst, pData, cbData, hwndOwner, pfnDlg, lInit, &run);
+struct DetachGuard {
+  const ModalRun* pRun;
+  ~DetachGuard() { DetachRun(pRun); }
+};
+
+// The modal loop of a dialog made with run: the owner is disabled while it runs, the thread's
+// messages are dispatched (through IsDialogMessageW for the dialog) until EndDialog is called or
+// the dialog is destroyed; WM_QUIT ends it too and is posted again for the thread's own loop.
+// When the thread leaves the loop without returning (its process ends) the caller's frame, where
+// programs keep the dialog's records, is about to go: the dialog procedure is not called again
+// (as on the device, a program that was ended runs no more code); the window itself goes with the
+// thread's other windows.
+INT_PTR RunLoop(HWND hDlg, HWND hwndOwner, ModalRun* pRun) {
   if (hDlg == nullptr) return -1;
   bool fOwnerEnabled = hwndOwner != nullptr && IsWindowEnabled(hwndOwner);
   if (fOwnerEnabled) EnableWindow(hwndOwner, FALSE);
   MSG msg;
   try {
-    while (!Ended(hDlg, run)) {
+    while (!Ended(hDlg, *pRun)) {
       BOOL got = GetMessageW(&msg, nullptr, 0, 0);
       if (got == 0) {
         PostQuitMessage(static_cast<int>(msg.wParam));  // the thread's loop must see WM_QUIT too
@@ -266,15 +303,33 @@ INT_PTR RunModal(HINSTANCE hInst, const BYTE* pData, size_t cbData, HWND hwndOwn
       }
     }
   } catch (...) {
-    ForgetModalRun(hDlg);
+    if (IsWindow(hDlg)) SetWindowLongPtrW(hDlg, DWLP_DLGPROC, 0);
     throw;
   }
   if (fOwnerEnabled) EnableWindow(hwndOwner, TRUE);
+  DetachRun(pRun);
   if (IsWindow(hDlg)) DestroyWindow(hDlg);
-  return run.fEnded ? run.nResult : -1;
+  return pRun->fEnded ? pRun->nResult : -1;
+}
+
+INT_PTR RunModal(HINSTANCE hInst, const BYTE* pData, size_t cbData, HWND hwndOwner, DLGPROC pfnDlg, LPARAM lInit) {
+  ModalRun run;
+  DetachGuard guard{&run};
+  if (hwndOwner != nullptr && !IsWindow(hwndOwner)) hwndOwner = nullptr;
+  return RunLoop(CreateFromTemplate(hInst, pData, cbData, hwndOwner, pfnDlg, lInit, &run), hwndOwner, &run);
 }
 
 }  // namespace
+
+INT_PTR DlgRunModal(HINSTANCE hInst, const DlgTemplate& t, HWND hwndOwner, DLGPROC pfnDlg, LPARAM lInit,
+                    bool* pfEnded) {
+  ModalRun run;
+  DetachGuard guard{&run};
+  if (hwndOwner != nullptr && !IsWindow(hwndOwner)) hwndOwner = nullptr;
+  INT_PTR r = RunLoop(CreateFromParsed(hInst, t, hwndOwner, pfnDlg, lInit, &run), hwndOwner, &run);
+  if (pfEnded != nullptr) *pfEnded = run.fEnded;
+  return r;
+}
 
 LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
   DLGPROC pfnDlg = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(hDlg, DWLP_DLGPROC));

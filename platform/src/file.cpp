@@ -1,4 +1,5 @@
 // Files: CreateFileW, ReadFile, WriteFile, positions and sizes, and files and folders by name.
+// Every call that can change the disk is first counted as a file operation (filefault.cpp).
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "internal_core.h"
 #include "internal_file.h"
 #include "internal_handle.h"
 
@@ -38,6 +40,13 @@ void CloseFileObject(void* p) {
   close(f->fd);
   delete f;
 }
+
+// At shutdown every file still open belongs to a program that ended without closing it (a
+// terminated program, a power cut): as on the device, nothing of it survives into the next boot,
+// so that the next boot can open the file again.
+void ReleaseOrphanFiles() { HandleCloseKind(HANDLE_KIND_FILE); }
+
+const bool g_fShutdownHook = CoreAddShutdownHook(ReleaseOrphanFiles);
 
 bool IsReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
 
@@ -75,6 +84,11 @@ bool FileIsOpen(const std::string& hostPath) {
 
 HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition, DWORD, HANDLE) {
+  // Opening may create or truncate the file unless it opens an existing one for reading only.
+  if (dwCreationDisposition != OPEN_EXISTING || (dwDesiredAccess & GENERIC_WRITE)) {
+    DWORD dwFault = FsBeginOp(DEVFILE_CREATE, lpFileName);
+    if (dwFault != NO_ERROR) return SetLastError(dwFault), INVALID_HANDLE_VALUE;
+  }
   std::string host;
   bool fExists = false;
   if (!FsResolve(lpFileName, false, &host, &fExists)) return INVALID_HANDLE_VALUE;
@@ -159,6 +173,8 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
   if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
   FileObject* f = FileFromHandle(hFile);
   if (!f) return FALSE;
+  DWORD dwFault = FsBeginOpOnHost(DEVFILE_WRITE, f->hostPath);
+  if (dwFault != NO_ERROR) return Fail(dwFault);
   if (lpOverlapped) return Fail(ERROR_INVALID_PARAMETER);
   if (!(f->dwAccess & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
   if (!WriteAll(f->fd, static_cast<const char*>(lpBuffer), nNumberOfBytesToWrite))
@@ -197,6 +213,8 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
 BOOL WINAPI SetEndOfFile(HANDLE hFile) {
   FileObject* f = FileFromHandle(hFile);
   if (!f) return FALSE;
+  DWORD dwFault = FsBeginOpOnHost(DEVFILE_WRITE, f->hostPath);
+  if (dwFault != NO_ERROR) return Fail(dwFault);
   if (!(f->dwAccess & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
   off_t pos = lseek(f->fd, 0, SEEK_CUR);
   if (pos < 0 || ftruncate(f->fd, pos) != 0) return Fail(FsErrorFromErrno(errno));
@@ -206,6 +224,8 @@ BOOL WINAPI SetEndOfFile(HANDLE hFile) {
 BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
   FileObject* f = FileFromHandle(hFile);
   if (!f) return FALSE;
+  DWORD dwFault = FsBeginOpOnHost(DEVFILE_FLUSH, f->hostPath);
+  if (dwFault != NO_ERROR) return Fail(dwFault);
   if (fsync(f->fd) != 0) return Fail(FsErrorFromErrno(errno));
   return TRUE;
 }
@@ -221,6 +241,8 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
 }
 
 BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
+  DWORD dwFault = FsBeginOp(DEVFILE_CREATE, lpExistingFileName, lpNewFileName);
+  if (dwFault != NO_ERROR) return Fail(dwFault);
   std::string src, dst;
   bool fSrc = false, fDst = false;
   if (!FsResolve(lpExistingFileName, false, &src, &fSrc)) return FALSE;
@@ -268,6 +290,8 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
 }
 
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
+  DWORD dwFault = FsBeginOp(DEVFILE_DELETE, lpFileName);
+  if (dwFault != NO_ERROR) return Fail(dwFault);
   std::string host;
   bool fExists = false;
   if (!FsResolve(lpFileName, false, &host, &fExists)) return FALSE;
@@ -280,6 +304,8 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
 }
 
 BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
+  DWORD dwFault = FsBeginOp(DEVFILE_RENAME, lpExistingFileName, lpNewFileName);
+  if (dwFault != NO_ERROR) return Fail(dwFault);
   std::string src, dst;
   bool fSrc = false, fDst = false;
   if (!FsResolve(lpExistingFileName, false, &src, &fSrc)) return FALSE;
@@ -302,6 +328,8 @@ BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
 }
 
 BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
+  DWORD dwFault = FsBeginOp(DEVFILE_CREATE, lpPathName);
+  if (dwFault != NO_ERROR) return Fail(dwFault);
   std::string host;
   bool fExists = false;
   if (!FsResolve(lpPathName, false, &host, &fExists)) return FALSE;
@@ -311,6 +339,8 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
 }
 
 BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
+  DWORD dwFault = FsBeginOp(DEVFILE_DELETE, lpPathName);
+  if (dwFault != NO_ERROR) return Fail(dwFault);
   std::string host;
   bool fExists = false;
   if (!FsResolve(lpPathName, false, &host, &fExists)) return FALSE;

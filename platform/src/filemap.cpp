@@ -1,4 +1,9 @@
 // File mappings: CreateFileMappingW on a file or on memory, views, flushing them back.
+//
+// A mapping of a file holds its own memory (a memory file filled from the file when the mapping
+// is made): every view of the mapping shows that memory, and what a program writes into a view
+// reaches the file only when the view is flushed or unmapped. Each of those is a counted file
+// operation (filefault.cpp), so that a power cut before it leaves the file as it was.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,6 +13,7 @@
 #include <map>
 #include <mutex>
 
+#include "internal_core.h"
 #include "internal_file.h"
 #include "internal_handle.h"
 
@@ -17,12 +23,14 @@ const uint64_t kGranularity = 65536;  // views start at multiples of this
 
 // A mapping (HANDLE_KIND_MAPPING). It lives while its handle or any of its views does.
 struct MappingObject {
-  int fd;            // own descriptor of the mapped file, -1 for a mapping of memory
-  bool fWritable;    // PAGE_READWRITE
-  uint64_t cbSize;   // size of the mapping
-  void* pMemory;     // the memory of a mapping of memory (NULL for a file)
-  size_t cbMemory;   // length of pMemory as allocated
-  int nRefs;         // 1 for the handle + 1 per view
+  int fd;               // the memory file behind the views of a file mapping, -1 for memory
+  int fileFd;           // own descriptor of the mapped file, -1 for a mapping of memory
+  std::string hostPath; // the mapped file (for the file operations' log)
+  bool fWritable;       // PAGE_READWRITE
+  uint64_t cbSize;      // size of the mapping
+  void* pMemory;        // the memory of a mapping of memory (NULL for a file)
+  size_t cbMemory;      // length of pMemory as allocated
+  int nRefs;            // 1 for the handle + 1 per view + 1 per flush in progress
 };
 
 // A view given out by MapViewOfFile.
@@ -30,6 +38,8 @@ struct View {
   MappingObject* pMapping;  // the mapping it shows
   size_t cb;                // bytes of the view
   bool fOwnMap;             // munmap the view itself (views of files)
+  uint64_t offset;          // where the view starts in the mapping (and in the file)
+  bool fWrite;              // mapped with FILE_MAP_WRITE
 };
 
 std::mutex g_mapLock;                 // guards every MappingObject's nRefs and g_views
@@ -44,9 +54,27 @@ size_t PageRound(uint64_t cb) {
 void ReleaseLocked(MappingObject* m) {
   if (--m->nRefs > 0) return;
   if (m->fd >= 0) close(m->fd);
+  if (m->fileFd >= 0) close(m->fileFd);
   if (m->pMemory) munmap(m->pMemory, m->cbMemory);
   delete m;
 }
+
+// At shutdown the views and mappings still there belong to programs that ended without releasing
+// them (a terminated program, a power cut): their views go, unwritten, and so do the mappings.
+void ReleaseOrphanMappings() {
+  std::map<uintptr_t, View> views;
+  {
+    std::lock_guard<std::mutex> lock(g_mapLock);
+    views.swap(g_views);
+    for (auto& entry : views) {
+      if (entry.second.fOwnMap) munmap(reinterpret_cast<void*>(entry.first), entry.second.cb);
+      ReleaseLocked(entry.second.pMapping);
+    }
+  }
+  HandleCloseKind(HANDLE_KIND_MAPPING);
+}
+
+const bool g_fShutdownHook = CoreAddShutdownHook(ReleaseOrphanMappings);
 
 void CloseMappingObject(void* p) {
   std::lock_guard<std::mutex> lock(g_mapLock);
@@ -57,6 +85,49 @@ HANDLE FailNull(DWORD dwError) {
   SetLastError(dwError);
   return nullptr;
 }
+
+// Copies cb bytes from the start of file descriptor from to the start of to; false with errno.
+bool CopyStart(int from, int to, uint64_t cb) {
+  char buf[65536];
+  uint64_t done = 0;
+  while (done < cb) {
+    size_t want = cb - done < sizeof buf ? (size_t)(cb - done) : sizeof buf;
+    ssize_t n = pread(from, buf, want, (off_t)done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;  // the file is shorter: the rest stays zero
+    for (ssize_t w = 0; w < n;) {
+      ssize_t m = pwrite(to, buf + w, (size_t)(n - w), (off_t)(done + (uint64_t)w));
+      if (m < 0 && errno == EINTR) continue;
+      if (m < 0) return false;
+      w += m;
+    }
+    done += (uint64_t)n;
+  }
+  return true;
+}
+
+// Writes cb bytes at p to the file at offset; false with errno.
+bool WriteBack(int fd, const char* p, size_t cb, uint64_t offset) {
+  while (cb) {
+    ssize_t n = pwrite(fd, p, cb, (off_t)offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    p += n;
+    cb -= (size_t)n;
+    offset += (uint64_t)n;
+  }
+  return true;
+}
+
+// Holds a reference to a mapping for the length of a file operation on it (which may end the
+// calling thread by a power cut: the reference is dropped on the way out all the same).
+struct MappingRef {
+  MappingObject* m;
+  ~MappingRef() {
+    std::lock_guard<std::mutex> lock(g_mapLock);
+    ReleaseLocked(m);
+  }
+};
 
 }  // namespace
 
@@ -72,7 +143,7 @@ HANDLE WINAPI CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flPr
     size_t len = PageRound(cb);
     void* mem = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (mem == MAP_FAILED) return FailNull(ERROR_NOT_ENOUGH_MEMORY);
-    m = new MappingObject{-1, fWritable, cb, mem, len, 1};
+    m = new MappingObject{-1, -1, std::string(), fWritable, cb, mem, len, 1};
   } else {
     FileObject* f = FileFromHandle(hFile);
     if (!f) return nullptr;
@@ -86,11 +157,24 @@ HANDLE WINAPI CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flPr
       cb = cbFile;
     } else if (cb > cbFile) {
       if (!fWritable) return FailNull(ERROR_ACCESS_DENIED);
+      DWORD dwFault = FsBeginOpOnHost(DEVFILE_WRITE, f->hostPath);
+      if (dwFault != NO_ERROR) return FailNull(dwFault);
       if (ftruncate(f->fd, (off_t)cb) != 0) return FailNull(FsErrorFromErrno(errno));
     }
+    int memFd = memfd_create("ostrel-mapping", MFD_CLOEXEC);
+    if (memFd < 0) return FailNull(FsErrorFromErrno(errno));
+    if (ftruncate(memFd, (off_t)cb) != 0 || !CopyStart(f->fd, memFd, cb)) {
+      DWORD err = FsErrorFromErrno(errno);
+      close(memFd);
+      return FailNull(err);
+    }
     int fd = fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return FailNull(FsErrorFromErrno(errno));
-    m = new MappingObject{fd, fWritable, cb, nullptr, 0, 1};
+    if (fd < 0) {
+      DWORD err = FsErrorFromErrno(errno);
+      close(memFd);
+      return FailNull(err);
+    }
+    m = new MappingObject{memFd, fd, f->hostPath, fWritable, cb, nullptr, 0, 1};
   }
   SetLastError(NO_ERROR);
   return HandleCreate(HANDLE_KIND_MAPPING, m, CloseMappingObject);
@@ -123,45 +207,76 @@ LPVOID WINAPI MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess,
   }
   std::lock_guard<std::mutex> lock(g_mapLock);
   ++m->nRefs;
-  g_views[(uintptr_t)base] = View{m, (size_t)cb, fOwnMap};
+  g_views[(uintptr_t)base] = View{m, (size_t)cb, fOwnMap, offset, fWrite};
   return base;
 }
 
 BOOL WINAPI UnmapViewOfFile(LPCVOID lpBaseAddress) {
-  std::lock_guard<std::mutex> lock(g_mapLock);
-  auto it = g_views.find((uintptr_t)lpBaseAddress);
-  if (it == g_views.end()) {
-    SetLastError(ERROR_INVALID_ADDRESS);
+  View v;
+  {
+    std::lock_guard<std::mutex> lock(g_mapLock);
+    auto it = g_views.find((uintptr_t)lpBaseAddress);
+    if (it == g_views.end()) {
+      SetLastError(ERROR_INVALID_ADDRESS);
+      return FALSE;
+    }
+    v = it->second;
+    g_views.erase(it);
+  }
+  // The view and its reference go whatever becomes of the write-back.
+  struct Unmap {
+    const View& v;
+    LPCVOID p;
+    ~Unmap() {
+      if (v.fOwnMap) munmap(const_cast<void*>(p), v.cb);
+      std::lock_guard<std::mutex> lock(g_mapLock);
+      ReleaseLocked(v.pMapping);
+    }
+  } unmap{v, lpBaseAddress};
+  if (!v.fOwnMap || !v.fWrite) return TRUE;
+  // A view written into goes back to the file as a whole.
+  DWORD dwFault = FsBeginOpOnHost(DEVFILE_WRITE, v.pMapping->hostPath);
+  if (dwFault != NO_ERROR) {
+    SetLastError(dwFault);
     return FALSE;
   }
-  View v = it->second;
-  g_views.erase(it);
-  if (v.fOwnMap) munmap(const_cast<void*>(lpBaseAddress), v.cb);
-  ReleaseLocked(v.pMapping);
+  if (!WriteBack(v.pMapping->fileFd, static_cast<const char*>(lpBaseAddress), v.cb, v.offset)) {
+    SetLastError(FsErrorFromErrno(errno));
+    return FALSE;
+  }
   return TRUE;
 }
 
 BOOL WINAPI FlushViewOfFile(LPCVOID lpBaseAddress, SIZE_T dwNumberOfBytesToFlush) {
-  std::lock_guard<std::mutex> lock(g_mapLock);
   uintptr_t addr = (uintptr_t)lpBaseAddress;
-  auto it = g_views.upper_bound(addr);
-  if (it == g_views.begin()) {
-    SetLastError(ERROR_INVALID_ADDRESS);
-    return FALSE;
+  View v;
+  uintptr_t base;
+  {
+    std::lock_guard<std::mutex> lock(g_mapLock);
+    auto it = g_views.upper_bound(addr);
+    if (it == g_views.begin()) {
+      SetLastError(ERROR_INVALID_ADDRESS);
+      return FALSE;
+    }
+    --it;
+    base = it->first;
+    v = it->second;
+    if (addr >= base + v.cb) {
+      SetLastError(ERROR_INVALID_ADDRESS);
+      return FALSE;
+    }
+    if (!v.fOwnMap) return TRUE;  // memory has no file to write to
+    v.pMapping->nRefs++;
   }
-  --it;
-  uintptr_t base = it->first;
-  const View& v = it->second;
-  if (addr >= base + v.cb) {
-    SetLastError(ERROR_INVALID_ADDRESS);
-    return FALSE;
-  }
-  if (!v.fOwnMap) return TRUE;  // memory has no file to write to
+  MappingRef ref{v.pMapping};
   size_t cb = dwNumberOfBytesToFlush ? dwNumberOfBytesToFlush : base + v.cb - addr;
   if (cb > base + v.cb - addr) cb = base + v.cb - addr;
-  uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
-  uintptr_t start = addr / page * page;
-  if (msync(reinterpret_cast<void*>(start), addr + cb - start, MS_SYNC) != 0) {
+  DWORD dwFault = FsBeginOpOnHost(DEVFILE_FLUSH, v.pMapping->hostPath);
+  if (dwFault != NO_ERROR) {
+    SetLastError(dwFault);
+    return FALSE;
+  }
+  if (!WriteBack(v.pMapping->fileFd, reinterpret_cast<const char*>(addr), cb, v.offset + (addr - base))) {
     SetLastError(FsErrorFromErrno(errno));
     return FALSE;
   }

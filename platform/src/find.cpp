@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "internal_core.h"
 #include "internal_file.h"
 #include "internal_handle.h"
 
@@ -18,6 +19,11 @@ struct FindObject {
 };
 
 void CloseFindObject(void* p) { delete static_cast<FindObject*>(p); }
+
+// At shutdown the searches still open belong to programs that ended without closing them.
+void ReleaseOrphanSearches() { HandleCloseKind(HANDLE_KIND_FIND); }
+
+const bool g_fShutdownHook = CoreAddShutdownHook(ReleaseOrphanSearches);
 
 // True when name matches pattern ('*' any run, '?' any one character), without regard to case.
 bool MatchWild(const WCHAR* pat, const WCHAR* name) {

@@ -59,6 +59,7 @@ bool FsSetRoot(const std::string& hostDir) {
   struct stat st;
   if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if (root.size() > 1 && root.back() == '/') root.pop_back();
+  FsResetFaults();
   std::lock_guard<std::mutex> lock(g_rootLock);
   g_root = root == "/" ? "/." : root;  // paths are built as root + "/name"
   return true;

@@ -66,3 +66,19 @@ int HandleCount(int nKind) {
     if (nKind == 0 || kv.second.nKind == nKind) ++n;
   return n;
 }
+
+void HandleCloseKind(int nKind) {
+  for (;;) {
+    HANDLE h = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(g_handleLock);
+      for (const auto& kv : g_handles)
+        if (kv.second.nKind == nKind) {
+          h = reinterpret_cast<HANDLE>(kv.first);
+          break;
+        }
+    }
+    if (!h) return;
+    HandleClose(h);
+  }
+}

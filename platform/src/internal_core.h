@@ -101,6 +101,7 @@ struct SentMsg {
   ThreadRec* pSender;           // waiting thread; NULL when nobody waits
   LRESULT lResult;              // the answer
   bool fDone;                   // answered (or abandoned by the target)
+  bool fUnanswered;             // abandoned: the target ended before it took the message
   int nRefs;                    // sender + queue/target references
 };
 
@@ -154,6 +155,8 @@ struct ThreadRec {
   const MSG* pCurMsg;           // unused
   DWORD dwMsgPos;               // GetMessagePos of the last message taken
   DWORD dwMsgTime;              // GetMessageTime of the last message taken
+  double dQueueLookMs = CoreNowMs(); // when it last looked for sent messages (emulator ms); a
+                                     // thread that stops looking for 5 s counts as hung
 };
 
 struct ProcRec {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "device.h"
 #include "internal_fs.h"
 #include "wince.h"
 
@@ -40,5 +41,15 @@ struct FileObject {
 FileObject* FileFromHandle(HANDLE h);
 // True when a handle to hostPath is open (deleting or moving it then fails).
 bool FileIsOpen(const std::string& hostPath);
+
+// ---- Counting and faults (filefault.cpp; the contract is in device.h) -------------------------
+// Every file operation that changes what is on disk calls this before it acts, with its kind
+// (DEVFILE_*) and the device paths it was given (for the log; the second for MoveFileW and
+// CopyFileW, may be NULL). NO_ERROR: go ahead. Otherwise the operation must do nothing and fail
+// with the returned error. Call it with no lock of the file families held: at the operation a
+// power cut is armed for, an emulated calling thread ends inside this call.
+DWORD FsBeginOp(int nKind, LPCWSTR pszPath, LPCWSTR pszPath2 = nullptr);
+// The same for an operation on an open file or view, named by the file's host path.
+DWORD FsBeginOpOnHost(int nKind, const std::string& hostPath);
 
 #endif

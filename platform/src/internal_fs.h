@@ -7,7 +7,8 @@
 
 #include "wince.h"
 
-// Makes the host folder hostDir the device's root "\". Returns false when it is not a folder.
+// Makes the host folder hostDir the device's root "\" (a new disk: FsResetFaults). Returns false
+// when it is not a folder.
 bool FsSetRoot(const std::string& hostDir);
 // The host folder that is the device's root ("" before FsSetRoot).
 std::string FsGetRoot();
@@ -15,6 +16,12 @@ std::string FsGetRoot();
 // existing entry, or of the entry to create when only the last part is missing. False when the
 // path is malformed or leaves the root.
 bool FsHostPath(LPCWSTR pszDevicePath, std::string* pHostPath);
+
+// True from a power cut (device.h, "Faults of the file system") until the next boot: nothing
+// more may reach the disk, the registry file included.
+bool FsPowerIsOff(void);
+// The power on, no file operation counted, no fault armed: what every new root starts with.
+void FsResetFaults(void);
 
 // Empties the registry, then loads it from the file at hostPath when that file exists. A damaged
 // file gives false and *pError names the file and line; the registry then stays empty.

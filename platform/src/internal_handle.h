@@ -48,4 +48,8 @@ bool HandleClose(HANDLE h);
 // Number of open handles of kind nKind (0: of any kind). For tests and leak checks at shutdown.
 int HandleCount(int nKind);
 
+// Closes every open handle of kind nKind, as HandleClose does. For the families' shutdown: what
+// the device's programs left open goes with the device.
+void HandleCloseKind(int nKind);
+
 #endif

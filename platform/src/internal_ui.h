@@ -67,6 +67,14 @@ std::u16string ResNameText(LPCWSTR lpName);
 HMENU UiMenuFromTemplate(const BYTE* pData, size_t cbData);
 // A copy of the menu's items and, recursively, of its submenus; false for an invalid menu.
 bool UiMenuSnapshot(HMENU hMenu, std::vector<DeviceMenuItem>* pItems, int nDepth = 0);
+// WM_CANCELMODE (DefWindowProcW): ends the popup menu the calling thread shows, if any.
+void UiCancelMenu(void);
+// The window of the open popup menu's deepest level (the newest menu when several threads show
+// one), which gets the keyboard while the menu is open; NULL when no menu is open.
+HWND UiMenuKeyWindow(void);
+// While a popup menu is open it has the stylus: for a tap on hwnd, the menu's first window when
+// hwnd is not one of the menu's windows (the tap goes there and dismisses the menu), else NULL.
+HWND UiMenuTakesTap(HWND hwnd);
 
 // ---- Dialogs -----------------------------------------------------------------------------------
 

@@ -39,6 +39,7 @@ LRESULT CALLBACK UiTreeViewWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK UiTabWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK UiToolbarWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK UiUpDownWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK UiMenuWndProc(HWND, UINT, WPARAM, LPARAM);   // "#32768" (trackmenu.cpp)
 // Screen descriptions of the classes that show more than their text.
 bool UiButtonDescribe(HWND, std::vector<std::u16string>*);
 bool UiEditDescribe(HWND, std::vector<std::u16string>*);
@@ -50,8 +51,12 @@ bool UiTreeViewDescribe(HWND, std::vector<std::u16string>*);
 bool UiTabDescribe(HWND, std::vector<std::u16string>*);
 bool UiToolbarDescribe(HWND, std::vector<std::u16string>*);
 bool UiUpDownDescribe(HWND, std::vector<std::u16string>*);
+bool UiMenuDescribe(HWND, std::vector<std::u16string>*);
 // The scroll bars of any window (SB_HORZ, SB_VERT), for the screen: empty when it has none set.
 std::u16string UiWindowScrollText(HWND hwnd);
+// Forgets the bars of a window that is being freed (called by the core with its lock held; takes
+// only the bars' own lock).
+void UiWindowBarsGone(HWND hwnd);
 
 // Per-window state of one control class. The window's own thread changes the state inside its
 // window procedure while holding Lock(); other threads (the screen) read it the same way. A

@@ -40,4 +40,11 @@ bool DlgTemplateParse(const BYTE* pData, size_t cbData, DlgTemplate* pTemplate);
 // Average character width and height in pixels of the template's font (the dialog base units).
 void DlgBaseUnits(const DlgTemplate& t, int* pcxChar, int* pcyChar);
 
+// Runs a modal dialog made from a template already read, as DialogBoxIndirectParamW does: the
+// owner (NULL: none) is disabled while the dialog's loop runs on the calling thread. Returns the
+// result given to EndDialog, or -1 when the dialog could not be made or ended without EndDialog
+// (destroyed, or WM_QUIT came); *pfEnded (may be NULL) tells whether EndDialog ended it.
+INT_PTR DlgRunModal(HINSTANCE hInst, const DlgTemplate& t, HWND hwndOwner, DLGPROC pfnDlg, LPARAM lInit,
+                    bool* pfEnded);
+
 #endif

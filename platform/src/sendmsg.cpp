@@ -49,10 +49,36 @@ struct SendWaitGuard {
   }
 };
 
+// A thread that has not looked for sent messages for this long, and is not waiting for messages
+// now, does not respond ("hangs").
+const double kHungAfterMs = 5000.0;
+
+// When t counts as hung (emulator ms): never (-1) while it waits in GetMessageW or WaitMessage.
+double HungAt_L(const ThreadRec* t) {
+  if (t->nBlock == BLOCK_GETMSG) return -1;
+  return t->dQueueLookMs + kHungAfterMs;
+}
+
+bool IsQueued_L(const ThreadRec* target, const SentMsg* m) {
+  for (const SentMsg* q : target->sent)
+    if (q == m) return true;
+  return false;
+}
+
+// The earlier of two deadlines (< 0: none).
+double Earlier(double a, double b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return a < b ? a : b;
+}
+
+enum SendEnd { SEND_ANSWERED, SEND_TIMEOUT, SEND_UNANSWERED };
+
 // Queues m for target and waits for the answer, answering messages sent to self meanwhile.
-// dDeadline < 0: no limit. False on time-out.
-bool SendAndWait_L(ThreadRec* self, ThreadRec* target, CoreLockT& lk, SentMsg* m,
-                   double dDeadline, bool fBlock, LRESULT* plResult) {
+// dDeadline < 0: no limit. fAbortIfHung: gives up as soon as the target hangs while m still
+// waits in its queue.
+SendEnd SendAndWait_L(ThreadRec* self, ThreadRec* target, CoreLockT& lk, SentMsg* m,
+                      double dDeadline, bool fBlock, bool fAbortIfHung, LRESULT* plResult) {
   m->pSender = self;
   m->nRefs = 2;
   target->sent.push_back(m);
@@ -61,17 +87,25 @@ bool SendAndWait_L(ThreadRec* self, ThreadRec* target, CoreLockT& lk, SentMsg* m
   WakeUnlocked(target, lk);
   for (;;) {
     if (m->fDone) {
+      if (m->fUnanswered) return SEND_UNANSWERED;
       *plResult = m->lResult;
-      return true;
+      return SEND_ANSWERED;
     }
     if (!fBlock && !self->sent.empty()) {
       CoreProcessOneSent_L(self, lk);
       self->pSendWait = m;
       continue;
     }
-    if (dDeadline >= 0 && CoreNowMs_L() >= dDeadline) return false;
+    double dNow = CoreNowMs_L();
+    if (dDeadline >= 0 && dNow >= dDeadline) return SEND_TIMEOUT;
+    double dWake = dDeadline;
+    if (fAbortIfHung && IsQueued_L(target, m)) {
+      double dHung = HungAt_L(target);
+      if (dHung >= 0 && dNow >= dHung) return SEND_TIMEOUT;
+      dWake = Earlier(dWake, dHung);
+    }
     CoreCheckExit_L(self, lk);
-    CoreBlock_L(self, lk, BLOCK_SENDWAIT, dDeadline);
+    CoreBlock_L(self, lk, BLOCK_SENDWAIT, dWake);
   }
 }
 
@@ -112,6 +146,8 @@ int DeviceCurrentMessageKind(void) { return t_nKind; }
 BOOL WINAPI InSendMessage(void) { return t_fInSend ? TRUE : FALSE; }
 
 bool CoreProcessOneSent_L(ThreadRec* t, CoreLockT& lk) {
+  // Every message loop and every wait that answers sent messages looks here.
+  t->dQueueLookMs = CoreNowMs_L();
   if (t->sent.empty()) return false;
   SentMsg* m = t->sent.front();
   t->sent.pop_front();
@@ -144,6 +180,7 @@ void CoreFailPending_L(ThreadRec* t) {
   while (!t->sent.empty()) {
     SentMsg* m = t->sent.front();
     t->sent.pop_front();
+    m->fUnanswered = true;
     if (ThreadRec* w = Reply_L(m, 0)) CoreWake_L(w);
   }
 }
@@ -158,7 +195,7 @@ LRESULT CoreSendCall(ThreadRec* target, LRESULT (*pfn)(void*), void* ctx) {
   m->pfnCall = pfn;
   m->pContext = ctx;
   LRESULT r = 0;
-  SendAndWait_L(self, target, lk, m, -1, false, &r);
+  SendAndWait_L(self, target, lk, m, -1, false, false, &r);
   return r;
 }
 
@@ -184,8 +221,11 @@ LRESULT CoreRunOnWindowThread(HWND hwnd, LRESULT (*pfn)(void* pContext), void* p
   return CoreSendCall(target, pfn, pContext);
 }
 
+// A send to hWnd. dTimeoutMs < 0: no limit. *pfOk is false (with the last error) when the
+// window is not one, its thread ended before it answered, the time ran out or (fAbortIfHung) its
+// thread hangs.
 static LRESULT SendImpl(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, double dTimeoutMs,
-                        bool fBlock, bool* pfOk) {
+                        bool fBlock, bool fAbortIfHung, bool* pfOk) {
   *pfOk = true;
   ThreadRec* self = CoreSelf();
   if (!self) {
@@ -205,16 +245,36 @@ static LRESULT SendImpl(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, doubl
     return CoreCallProc(pfn, hWnd, Msg, wParam, lParam, DEVMSG_SENT, false);
   }
   ThreadRec* target = w->pThread;
-  if (target->fEnded) return 0;
-  SentMsg* m = NewMsg(SENT_SEND, hWnd, Msg, wParam, lParam);
-  double dDeadline = dTimeoutMs < 0 ? -1 : CoreNowMs_L() + dTimeoutMs;
-  LRESULT r = 0;
-  if (!SendAndWait_L(self, target, lk, m, dDeadline, fBlock, &r)) {
-    SetLastError(ERROR_TIMEOUT);
+  if (target->fEnded) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     *pfOk = false;
     return 0;
   }
-  return r;
+  double dNow = CoreNowMs_L();
+  if (fAbortIfHung) {
+    double dHung = HungAt_L(target);
+    if (dHung >= 0 && dNow >= dHung) {
+      SetLastError(ERROR_TIMEOUT);
+      *pfOk = false;
+      return 0;
+    }
+  }
+  SentMsg* m = NewMsg(SENT_SEND, hWnd, Msg, wParam, lParam);
+  double dDeadline = dTimeoutMs < 0 ? -1 : dNow + dTimeoutMs;
+  LRESULT r = 0;
+  switch (SendAndWait_L(self, target, lk, m, dDeadline, fBlock, fAbortIfHung, &r)) {
+    case SEND_ANSWERED:
+      return r;
+    case SEND_TIMEOUT:
+      SetLastError(ERROR_TIMEOUT);
+      break;
+    case SEND_UNANSWERED:
+      // Its thread ended before taking the message, and its windows went with it.
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      break;
+  }
+  *pfOk = false;
+  return 0;
 }
 
 LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -231,14 +291,14 @@ LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   bool fOk;
-  return SendImpl(hWnd, Msg, wParam, lParam, -1, false, &fOk);
+  return SendImpl(hWnd, Msg, wParam, lParam, -1, false, false, &fOk);
 }
 
 LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
                                    UINT fuFlags, UINT uTimeout, DWORD_PTR* lpdwResult) {
   bool fOk;
   LRESULT r = SendImpl(hWnd, Msg, wParam, lParam, (double)uTimeout, (fuFlags & SMTO_BLOCK) != 0,
-                       &fOk);
+                       (fuFlags & SMTO_ABORTIFHUNG) != 0, &fOk);
   if (lpdwResult) *lpdwResult = (DWORD_PTR)r;
   return fOk ? 1 : 0;
 }

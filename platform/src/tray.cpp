@@ -80,6 +80,14 @@ bool DeviceTapTrayIcon(UINT uID) {
     icon = *it;
   }
   if (icon.uCallbackMessage == 0) return true;
+  // An open popup menu has the stylus: the tap on the taskbar dismisses it and goes no further.
+  HWND hwndMenu = UiMenuTakesTap(nullptr);
+  if (hwndMenu != nullptr) {
+    PostMessageW(hwndMenu, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-1, -1));
+    PostMessageW(hwndMenu, WM_LBUTTONUP, 0, MAKELPARAM(-1, -1));
+    DeviceSettle(kSettleMs);
+    return true;
+  }
   PostMessageW(icon.hWnd, icon.uCallbackMessage, icon.uID, WM_LBUTTONDOWN);
   PostMessageW(icon.hWnd, icon.uCallbackMessage, icon.uID, WM_LBUTTONUP);
   UiServePosted(icon.hWnd, icon.uCallbackMessage, icon.uCallbackMessage);

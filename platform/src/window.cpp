@@ -9,6 +9,7 @@ ClassRec* CoreFindClass_L(LPCWSTR name, DWORD dwProcessId);  // class.cpp
 void CoreClassesReset_L(void);                                // class.cpp
 void CoreActivateTopLevel(HWND hwnd);                         // focus.cpp
 HWND CoreWindowGone_L(WndRec* w, HWND* phwndKillFocus);       // focus.cpp
+void UiWindowBarsGone(HWND hwnd);                             // ctl_scroll.cpp
 
 namespace {
 
@@ -124,6 +125,7 @@ void FreeRecord_L(WndRec* w) {
   if (w->pClass) w->pClass->nWindows--;
   size_t idx = (uintptr_t)w->hwnd & 0xFFFF;
   if (idx < g_core.wnds.size() && g_core.wnds[idx] == w) g_core.wnds[idx] = nullptr;
+  UiWindowBarsGone(w->hwnd);  // a window's own scroll bars go with it
   delete w;
 }
 
@@ -1125,6 +1127,7 @@ static LRESULT DefIcon(HWND hWnd, UINT msg, WPARAM which, LPARAM hIcon) {
 }
 
 HWND CoreTakeSavedFocus(HWND hwndActivated);  // focus.cpp
+void UiCancelMenu(void);                       // trackmenu.cpp
 
 // An activated window takes the focus, unless the focus is already inside it; the window that
 // had the focus when the thread lost the foreground gets it back.
@@ -1170,6 +1173,7 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_SETICON:
     case WM_GETICON: return DefIcon(hWnd, Msg, wParam, lParam);
     case WM_MOUSEACTIVATE: return MA_ACTIVATE;
+    case WM_CANCELMODE: UiCancelMenu(); return 0;
     case WM_NCHITTEST: return HTCLIENT;
     case WM_QUERYENDSESSION: return TRUE;
     case WM_NOTIFYFORMAT: return NFR_UNICODE;

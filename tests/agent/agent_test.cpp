@@ -108,6 +108,13 @@ std::vector<BYTE> ReadDeviceFile(const std::u16string& path) {
 std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 std::string Narrow(LPCWSTR psz) { return psz ? Narrow(std::u16string(psz)) : std::string("(null)"); }
 
+// The texts of the message boxes shown since the last DeviceClearUiRecords, joined by " | ".
+std::string Messages() {
+  std::string s;
+  for (const DeviceMessageBoxRecord& box : DeviceMessageBoxes()) s += (s.empty() ? "" : " | ") + Narrow(box.text);
+  return s;
+}
+
 // A menu as one line: "text:id" items, "-" separators, "~" after greyed items, submenus in ().
 std::string Flatten(const std::vector<DeviceMenuItem>& items) {
   std::string s;
@@ -239,7 +246,7 @@ class AgentTest : public DeviceTest {
 
   // Starts ostrel.exe and waits until its tray icon is there or the process has ended.
   void StartAgent() {
-    m_hAgent = DeviceRunProgram(AGENT_PROGRAM_PATH, NULL, NULL);
+    m_hAgent = DeviceRunProgram(AGENT_PROGRAM_PATH, NULL, &m_dwAgentPid);
     ASSERT_NE(m_hAgent, nullptr);
     ASSERT_TRUE(WaitFor([&] { return AgentIconCount() == 1 || WaitForSingleObject(m_hAgent, 0) == WAIT_OBJECT_0; }));
     DeviceSettle(1000);
@@ -313,7 +320,60 @@ class AgentTest : public DeviceTest {
     return c;
   }
 
+  // Chooses "E&xit" and waits until the agent has ended; its exit code, -1 when it stays.
+  int ExitAgent() {
+    Choose({u"E&xit"});
+    int nCode = WaitAgentExit();
+    if (nCode >= 0) {
+      CloseHandle(m_hAgent);
+      m_hAgent = nullptr;
+    }
+    return nCode;
+  }
+
+  // Boots the device again on the same folder (after a power cut): what is on disk stays; the
+  // agent is installed again and the taskbar started, as at the test's start.
+  void Reboot() {
+    if (m_hAgent) CloseHandle(m_hAgent);
+    m_hAgent = nullptr;
+    g_hNotifyEvent = nullptr;
+    DeviceShutdown();
+    int n = 0;
+    const DeviceProgram* p = Programs(&n);
+    ASSERT_TRUE(DeviceBoot(m_folder.c_str(), p, n, TimeScale())) << DeviceLastError();
+    ASSERT_TRUE(AgentInstall());
+    ASSERT_TRUE(DeviceAddProgram(kTaskbarPath, TaskbarMain));
+    HANDLE h = DeviceRunProgram(kTaskbarPath, NULL, NULL);
+    ASSERT_NE(h, nullptr);
+    CloseHandle(h);
+    ASSERT_TRUE(WaitFor([&] { return (m_hTaskbar = FindWindowW(kTaskbarClass, NULL)) != NULL; }));
+  }
+
+  // The naming dialog once it is up and settled, or NULL.
+  HWND WaitSaveDialog() { return WaitForSaveDialog(); }
+
+  // The labels of the bookmark items of the tray menu as it is shown now, in menu order:
+  // "text:id" each, root items as they are, items of the "&More BookMarks..." submenus after
+  // "submenu/".
+  std::vector<std::string> BookmarkItems() {
+    DeviceClearUiRecords();
+    Choose({});
+    std::vector<std::string> items;
+    std::vector<DeviceMenuRecord> menus = DeviceMenus();
+    if (menus.empty()) return items;
+    for (const DeviceMenuItem& item : menus.back().items) {
+      if (item.fPopup && item.text == u"&More BookMarks...") {
+        for (const DeviceMenuItem& sub : item.items)
+          for (const DeviceMenuItem& b : sub.items) items.push_back(Narrow(sub.text) + "/" + Narrow(b.text) + ":" + std::to_string(b.id));
+      } else if (!item.fSeparator && !item.fPopup && item.id < IDM_ABOUT) {
+        items.push_back(Narrow(item.text) + ":" + std::to_string(item.id));
+      }
+    }
+    return items;
+  }
+
   HANDLE m_hAgent = nullptr;
+  DWORD m_dwAgentPid = 0;
   HWND m_hTaskbar = nullptr;
   std::u16string m_bookmarksPath;
 };
@@ -354,6 +414,7 @@ TEST_F(AgentTest, StartAddsTrayIconToHiddenWindowAndExitRemovesIt) {
 
 TEST_F(AgentTest, StartWithoutApplicationFilesReportsOnceAndEnds) {
   WriteDatabase(false);
+  DeviceQueueMessageBoxAnswer(IDOK);  // the user answers the agent's message
   m_hAgent = DeviceRunProgram(AGENT_PROGRAM_PATH, NULL, NULL);
   ASSERT_NE(m_hAgent, nullptr);
   EXPECT_EQ(WaitAgentExit(), 0);
@@ -885,6 +946,7 @@ TEST_F(AgentTest, UpdateDatabaseWithoutApplicationFilesReportsAndEnds) {
   WriteDatabase(true);
   StartAgent();
   ASSERT_TRUE(DeleteFileW(Dev("test.amx").c_str()));
+  DeviceQueueMessageBoxAnswer(IDOK);  // the user answers the agent's message
   Choose({u"&Update database"});
   EXPECT_EQ(WaitAgentExit(), 0);
   std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
@@ -908,7 +970,10 @@ TEST_F(AgentTest, ExitAfterARequestEndsTheSuspendedWorker) {
   EXPECT_EQ(AgentIconCount(), 0);
 }
 
-TEST_F(AgentTest, ExitWhileASaveRunsWaitsForItThenEnds) {
+// Exit while the naming dialog is open: the dialog ends as if "&No" had been tapped, nothing is
+// saved, and the agent ends at once instead of waiting for the user to answer a dialog of a
+// program that is closing.
+TEST_F(AgentTest, ExitWhileTheNamingDialogIsOpenEndsItAsNoAndEnds) {
   WriteDatabase(true);
   WriteBookmarks([](Node* pRoot) { AddBookmark(pRoot, u"fxlist App", u"L", -1, TRUE, FX_LIST_PATH); });
   std::vector<BYTE> before = ReadDeviceFile(m_bookmarksPath);
@@ -916,22 +981,24 @@ TEST_F(AgentTest, ExitWhileASaveRunsWaitsForItThenEnds) {
   ASSERT_NE(ShowProgram(FX_TAB_PATH, FX_TAB_CLASS), nullptr);
   DeviceQueueMessageBoxAnswer(IDOK);
   Choose({u"&Save BookMark"});
-  HWND hDlg = NULL;
-  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
+  HWND hDlg = WaitSaveDialog();
+  ASSERT_NE(hDlg, nullptr);
+  ASSERT_TRUE(DeviceType(u"Never"));
   // While the worker is busy the save, the reload and the bookmarks are greyed; exit is not.
   DeviceClearUiRecords();
+  double msChosen = (double)GetTickCount();
   Choose({u"E&xit"});
   ASSERT_EQ(DeviceMenus().size(), 1u);
   EXPECT_EQ(Flatten(DeviceMenus()[0].items),
             "About Ost&rel:40006|&Help:40012|-|&Options:40013~|&Update database:40007~|-|&Save BookMark:40010~|-|"
             "L:1~|-|E&xit:40014");
   EXPECT_EQ(DeviceMenus()[0].nCommand, (UINT)IDM_EXIT);
-  DeviceSettle(2000);
-  EXPECT_TRUE(AgentRunning());
-  ASSERT_NE(FindWindowW(u"#32770", kSaveCaption), nullptr);
-  ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
   EXPECT_EQ(WaitAgentExit(), 0);
+  // Within the agent's bound for the worker, in device time.
+  EXPECT_LT((double)GetTickCount() - msChosen, (double)AGENT_CLOSE_WAIT_MS);
+  EXPECT_EQ(FindWindowW(u"#32770", kSaveCaption), nullptr);
   EXPECT_EQ(AgentIconCount(), 0);
+  EXPECT_TRUE(DeviceMessageBoxes().empty()) << Narrow(DeviceMessageBoxes()[0].text);
   EXPECT_EQ(ReadDeviceFile(m_bookmarksPath), before);
 }
 
@@ -1045,6 +1112,297 @@ TEST_F(AgentTest, ExitWhileARestoreScriptWaitsEndsTheWaitAndTheAgent) {
       ASSERT_TRUE(WaitFor([] { return CountWindows(FX_APP_CLASS) == 0; }));
     }
     if (hProcess) CloseHandle(hProcess);
+  }
+}
+
+// ---- The agent never bookmarks itself -----------------------------------------------------------
+
+// How a window of the agent comes in front of the program the user wants to bookmark.
+enum SelfInFront {
+  EXIT_DURING_THE_PAUSE,        // "E&xit" chosen while the worker waits before its capture
+  SECOND_TAP_DURING_THE_PAUSE,  // the tray tapped again (menu dismissed) in that time
+  SAVE_WHILE_THE_ABOUT_BOX_IS_UP,  // "&Save BookMark" from a menu opened over the About box
+  TARGET_CLOSED_DURING_THE_PAUSE,  // the program closes before the capture
+};
+
+struct SelfCaptureCase {
+  const char* pszWhat;
+  SelfInFront nWhat;
+};
+
+// A save is always of the program the user worked in, never of a window of the agent: the
+// capture finds that program again when the agent has come in front of it; when the program has
+// gone, or the agent is closing, nothing is stored and no naming dialog comes.
+TEST_F(AgentTest, ASaveNeverCapturesAWindowOfTheAgent) {
+  static const SelfCaptureCase cases[] = {
+      {"second tap during the pause", SECOND_TAP_DURING_THE_PAUSE},
+      {"save while the About box is up", SAVE_WHILE_THE_ABOUT_BOX_IS_UP},
+      {"target closed during the pause", TARGET_CLOSED_DURING_THE_PAUSE},
+      {"exit during the pause", EXIT_DURING_THE_PAUSE},  // last: the agent ends
+  };
+  WriteDatabase(true);
+  WriteBookmarks([](Node* pRoot) { AddBookmark(pRoot, u"fxlist App", u"L", -1, TRUE, FX_LIST_PATH); });
+  std::vector<BYTE> before = ReadDeviceFile(m_bookmarksPath);
+  for (const SelfCaptureCase& c : cases) {
+    SCOPED_TRACE(c.pszWhat);
+    if (!m_hAgent) StartAgent();
+    HWND hMain = ShowProgram(FX_MAIN_PATH, FX_MAIN_CLASS);
+    ASSERT_NE(hMain, nullptr);
+    DeviceClearUiRecords();
+    HWND hAbout = NULL;
+    if (c.nWhat == SAVE_WHILE_THE_ABOUT_BOX_IS_UP) {
+      Choose({u"About Ost&rel"});
+      ASSERT_TRUE(WaitFor([&] { return (hAbout = FindWindowW(u"#32770", u"About Brenvik Ostrel")) != NULL; }));
+      Choose({u"&Save BookMark"});
+    } else {
+      // Device time runs fifty times slower than real time: the worker's pause before the
+      // capture (300 ms) lasts 15 s, in which the user acts.
+      DeviceSetTimeScale(50.0);
+      Choose({u"&Save BookMark"});
+      ASSERT_TRUE(g_fWorkerBusy);
+      ASSERT_TRUE(DeviceMessageBoxes().empty());
+      if (c.nWhat == EXIT_DURING_THE_PAUSE) Choose({u"E&xit"});
+      if (c.nWhat == SECOND_TAP_DURING_THE_PAUSE) Choose({});
+      if (c.nWhat == TARGET_CLOSED_DURING_THE_PAUSE) {
+        PostMessageW(hMain, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(WaitFor([] { return CountWindows(FX_MAIN_CLASS) == 0; }));
+      }
+      // All of it within the pause: nothing captured yet.
+      ASSERT_TRUE(g_fWorkerBusy);
+      ASSERT_TRUE(DeviceMessageBoxes().empty()) << Messages();
+      ASSERT_EQ(FindWindowW(u"#32770", kSaveCaption), nullptr);
+      DeviceSetTimeScale(0.01);
+    }
+
+    if (c.nWhat == EXIT_DURING_THE_PAUSE || c.nWhat == TARGET_CLOSED_DURING_THE_PAUSE) {
+      // Nothing is captured: no dialog comes up while the request ends.
+      bool fDialog = false;
+      if (c.nWhat == EXIT_DURING_THE_PAUSE) {
+        ASSERT_TRUE(WaitFor([&] {
+          fDialog = fDialog || FindWindowW(u"#32770", kSaveCaption) != NULL;
+          return !AgentRunning();
+        })) << Messages();
+        EXPECT_TRUE(DeviceMessageBoxes().empty()) << Narrow(DeviceMessageBoxes()[0].text);
+        EXPECT_EQ(WaitAgentExit(), 0);
+        CloseHandle(m_hAgent);
+        m_hAgent = nullptr;
+      } else {
+        DeviceQueueMessageBoxAnswer(IDOK);  // the user dismisses the error
+        ASSERT_TRUE(WaitFor([&] {
+          fDialog = fDialog || FindWindowW(u"#32770", kSaveCaption) != NULL;
+          return g_fWorkerBusy == 0;
+        })) << Messages();
+        std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(Narrow(boxes[0].text),
+                  "Error in bookmark saving. Please contact the vendor to update your Ostrel database.");
+      }
+      EXPECT_FALSE(fDialog);
+    } else {
+      // The program the user worked in is captured: a described one, so no message at all.
+      HWND hDlg = WaitSaveDialog();
+      ASSERT_NE(hDlg, nullptr) << Messages();
+      EXPECT_TRUE(DeviceMessageBoxes().empty()) << Messages();
+      WCHAR szText[128] = {0};
+      GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
+      EXPECT_EQ(Narrow(szText), "FxMain App");
+      GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, szText, 128);
+      EXPECT_EQ(Narrow(szText), "Fixture main");
+      ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
+      ASSERT_TRUE(WaitWorkerIdle());
+    }
+    if (hAbout) {
+      ASSERT_TRUE(DeviceTapCaptionOk(hAbout));
+      ASSERT_TRUE(WaitFor([] { return FindWindowW(u"#32770", u"About Brenvik Ostrel") == NULL; }));
+    }
+    EXPECT_EQ(ReadDeviceFile(m_bookmarksPath), before);
+    if (CountWindows(FX_MAIN_CLASS)) {
+      PostMessageW(FindWindowW(FX_MAIN_CLASS, NULL), WM_CLOSE, 0, 0);
+      ASSERT_TRUE(WaitFor([] { return CountWindows(FX_MAIN_CLASS) == 0; }));
+    }
+  }
+}
+
+// ---- The menu while the worker appends --------------------------------------------------------------
+
+// The menu is built while the worker appends the bookmark just confirmed: the bookmark list the
+// menu is made from must not grow under it. The user taps the tray and "&Yes" of the naming
+// dialog at the same moment (the simulated user settles after each tap, so the two taps are
+// posted as the device delivers them). Many bookmarks make the menu slow to build, so the append
+// falls inside the building most of the time; the sanitizer build reports any write past the
+// menu's arrays.
+TEST_F(AgentTest, MenuBuiltWhileTheWorkerAppendsABookmark) {
+  const int kBookmarks = 302;
+  const int kRounds = 12;
+  WriteDatabase(true);
+  WriteBookmarks([](Node* pRoot) {
+    for (int i = 0; i < kBookmarks; ++i) {
+      std::u16string name = u"App" + std::u16string(1, (char16_t)('A' + i % 26)) + std::u16string(1, (char16_t)('a' + i / 26));
+      AddBookmark(pRoot, name.c_str(), u"B", -1, FALSE, FX_LIST_PATH);
+    }
+  });
+  StartAgent();
+  ASSERT_NE(ShowProgram(FX_MAIN_PATH, FX_MAIN_CLASS), nullptr);
+  HWND hAgent = FindWindowW(AGENT_CLASS_NAME, NULL);
+  ASSERT_NE(hAgent, nullptr);
+  for (int nRound = 0; nRound < kRounds; ++nRound) {
+    SCOPED_TRACE(nRound);
+    Choose({u"&Save BookMark"});
+    HWND hDlg = WaitSaveDialog();
+    ASSERT_NE(hDlg, nullptr);
+    DeviceQueueMenuChoice({});
+    PostMessageW(hAgent, WM_TRAYNOTIFY, IDI_AGENT, WM_LBUTTONDOWN);
+    // A varying head start for the menu, from none to about a millisecond.
+    for (volatile int i = 0; i < nRound * 20000; ++i) {
+    }
+    PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(hDlg, IDOK));
+    ASSERT_TRUE(WaitWorkerIdle());
+    DeviceSettle(2000);
+    ASSERT_TRUE(AgentRunning());
+  }
+  // Every bookmark is in the menu once, with its own identifier.
+  std::vector<std::string> items = BookmarkItems();
+  ASSERT_EQ(items.size(), (size_t)(kBookmarks + kRounds));
+  for (int i = 0; i < kBookmarks + kRounds; ++i) {
+    const std::string& item = items[i];
+    EXPECT_EQ(item.substr(item.rfind(':') + 1), std::to_string(i + 1)) << item;
+  }
+}
+
+// ---- Bookmarks that come back after a restart ----------------------------------------------------
+
+struct EmptiedNameCase {
+  bool fRoot;            // "&Add to the root of menu" ticked
+  const char* pszItem;  // the menu item it gets, before and after the restart
+};
+
+// A bookmark whose proposed name the user emptied is labelled by its chain of names, and comes
+// back after a restart at the same place in the menu with the same label.
+TEST_F(AgentTest, BookmarkWithAnEmptiedNameKeepsItsPlaceAndLabelAfterARestart) {
+  static const EmptiedNameCase cases[] = {
+      {true, "FxMain App -> FxMain:1"},
+      {false, "&FxMain App/FxMain App -> FxMain:1"},
+  };
+  WriteDatabase(true);
+  for (const EmptiedNameCase& c : cases) {
+    SCOPED_TRACE(c.fRoot ? "root" : "grouped");
+    DeleteFileW(m_bookmarksPath.c_str());
+    StartAgent();
+    HWND hMain = ShowProgram(FX_MAIN_PATH, FX_MAIN_CLASS);
+    ASSERT_NE(hMain, nullptr);
+    Choose({u"&Save BookMark"});
+    HWND hDlg = WaitSaveDialog();
+    ASSERT_NE(hDlg, nullptr);
+    ASSERT_TRUE(DevicePressKey(VK_DELETE));  // the proposal is selected: it goes
+    WCHAR szText[16] = {'x', 0};
+    GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, szText, 16);
+    ASSERT_EQ(szText[0], 0);
+    if (c.fRoot) {
+      ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDC_MENUROOT)));
+    }
+    ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
+    ASSERT_TRUE(WaitWorkerIdle());
+    EXPECT_EQ(BookmarkItems(), std::vector<std::string>{c.pszItem});
+    ASSERT_EQ(ExitAgent(), 0);
+    StartAgent();
+    EXPECT_EQ(BookmarkItems(), std::vector<std::string>{c.pszItem});
+    ASSERT_EQ(ExitAgent(), 0);
+    PostMessageW(hMain, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([] { return CountWindows(FX_MAIN_CLASS) == 0; }));
+  }
+}
+
+// ---- Faults of the device's storage during a save ----------------------------------------------------
+
+enum StorageFault { FAULT_DISK_FULL, FAULT_ACCESS_DENIED, FAULT_POWER_CUT };
+
+// A save fails, or the power goes, at each file operation the save makes in turn. Every bookmark
+// confirmed before that save is there afterwards: after a restart of the agent (or a boot of the
+// device from what is on its disk), and after the next save.
+TEST_F(AgentTest, BookmarksConfirmedBeforeASaveSurviveAFaultAtEachFileOperationOfIt) {
+  WriteDatabase(true);
+  auto fixture = [&] {
+    for (const char* psz : {"BookMark.bmx", "BookMark.bmx.bak", "BookMark.bmx.tmp"}) DeleteFileW(Dev(psz).c_str());
+    WriteBookmarks([](Node* pRoot) {
+      AddBookmark(pRoot, u"fxlist App", u"A", -1, TRUE, FX_LIST_PATH);
+      AddBookmark(pRoot, u"fxlist App", u"B", -1, TRUE, FX_LIST_PATH);
+    });
+  };
+  auto save = [&](const char* pszName, const std::function<void()>& arm) {
+    DeviceQueueMessageBoxAnswer(IDOK);
+    Choose({u"&Save BookMark"});
+    HWND hDlg = WaitSaveDialog();
+    ASSERT_NE(hDlg, nullptr);
+    std::u16string name(pszName, pszName + strlen(pszName));
+    ASSERT_TRUE(DeviceType(name.c_str()));
+    ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDC_MENUROOT)));
+    arm();
+    ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
+  };
+  auto has = [](const std::vector<std::string>& items, const char* psz) {
+    for (const std::string& item : items)
+      if (item.rfind(std::string(psz) + ":", 0) == 0) return true;
+    return false;
+  };
+
+  // The operations of one save, counted once.
+  fixture();
+  StartAgent();
+  ASSERT_NE(ShowProgram(FX_TAB_PATH, FX_TAB_CLASS), nullptr);
+  DWORD nFirst = 0;
+  ASSERT_NO_FATAL_FAILURE(save("New", [&] { nFirst = DeviceFileOpCount(m_dwAgentPid); }));
+  ASSERT_TRUE(WaitWorkerIdle());
+  DWORD nOps = DeviceFileOpCount(m_dwAgentPid) - nFirst;
+  std::string ops;
+  for (DWORD n = DeviceFileOpCount(0) - nOps + 1; n <= DeviceFileOpCount(0); ++n) {
+    DeviceFileOp op;
+    if (DeviceGetFileOp(n, &op)) ops += " " + std::to_string(op.nKind) + ":" + Narrow(op.szPath);
+  }
+  EXPECT_GE(nOps, 6u) << ops;
+  ASSERT_EQ(ExitAgent(), 0);
+
+  static const char* const kFaultNames[] = {"disk full", "access denied", "power cut"};
+  for (DWORD k = 1; k <= nOps; ++k) {
+    for (int nFault = FAULT_DISK_FULL; nFault <= FAULT_POWER_CUT; ++nFault) {
+      SCOPED_TRACE(std::string(kFaultNames[nFault]) + " at operation " + std::to_string(k) + " of" + ops);
+      fixture();
+      StartAgent();
+      if (!CountWindows(FX_TAB_CLASS)) {
+        ASSERT_NE(ShowProgram(FX_TAB_PATH, FX_TAB_CLASS), nullptr);
+      }
+      DeviceBringToFront(FindWindowW(FX_TAB_CLASS, NULL));
+      ASSERT_NO_FATAL_FAILURE(save("New", [&] {
+        if (nFault == FAULT_POWER_CUT) {
+          ASSERT_TRUE(DeviceCutPowerAtFileOp(m_dwAgentPid, DEVFILE_ANY, k));
+        } else {
+          ASSERT_TRUE(DeviceFailFileOp(m_dwAgentPid, DEVFILE_ANY, k,
+                                       nFault == FAULT_DISK_FULL ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED));
+        }
+      }));
+      if (nFault == FAULT_POWER_CUT) {
+        ASSERT_TRUE(WaitFor([&] { return DevicePowerIsOff() && !AgentRunning(); }));
+        ASSERT_NO_FATAL_FAILURE(Reboot());
+      } else {
+        ASSERT_TRUE(WaitWorkerIdle());
+        ASSERT_EQ(ExitAgent(), 0);
+      }
+      DeviceClearFileFaults();
+      StartAgent();
+      std::vector<std::string> items = BookmarkItems();
+      EXPECT_TRUE(has(items, "A") && has(items, "B")) << ::testing::PrintToString(items);
+      // The next save keeps them too.
+      if (!CountWindows(FX_TAB_CLASS)) {
+        ASSERT_NE(ShowProgram(FX_TAB_PATH, FX_TAB_CLASS), nullptr);
+      }
+      DeviceBringToFront(FindWindowW(FX_TAB_CLASS, NULL));
+      ASSERT_NO_FATAL_FAILURE(save("Next", [] {}));
+      ASSERT_TRUE(WaitWorkerIdle());
+      ASSERT_EQ(ExitAgent(), 0);
+      StartAgent();
+      items = BookmarkItems();
+      EXPECT_TRUE(has(items, "A") && has(items, "B") && has(items, "Next")) << ::testing::PrintToString(items);
+      ASSERT_EQ(ExitAgent(), 0);
+    }
   }
 }
 

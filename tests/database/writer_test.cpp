@@ -1,8 +1,14 @@
 // Tests of the writer: the text byte for byte, write-then-load equality, texts at and beyond the
-// loader's limits, and the old file kept on every failure.
+// loader's limits, the old file kept on every failure, a file missing after a write cut short put
+// back, and the label stored for an emptied display name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "dbtest.h"
+#include "device.h"
+#include "internal_fs.h"
 
 namespace {
 
@@ -200,6 +206,180 @@ TEST(Writer, ReplacesAnExistingFile) {
   EXPECT_FALSE(device.Exists("BookMark.bmx.bak"));
   NodeFree(pLoaded);
   NodeFree(pRoot);
+}
+
+// A top node with an empty display name (the user emptied the proposed name) is written with
+// the label the menu shows for it, so that it loads back with its menu root flag; a node below
+// the top keeps its empty name (it loads back as none), and a display name that is not empty is
+// written as it is.
+TEST(Writer, EmptyDisplayNameOfABookmarkIsStoredAsItsLabel) {
+  struct Case {
+    const char* pszDisplay;  // the top node's display name (NULL: none)
+    BOOL fMenuRoot;
+    const char* pszLoaded;   // display name and menu root flag after loading
+  };
+  static const Case cases[] = {
+      {"", TRUE, "Notes -> Dialog -> Edit/1"},
+      {"", FALSE, "Notes -> Dialog -> Edit/0"},
+      {"Mine", TRUE, "Mine/1"},
+      {NULL, TRUE, "/0"},  // without a display name no flag is written
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszLoaded);
+    DeviceRoot device;
+    Node* pRoot = NodeCreateExtended(BOOKMARKS_ROOT_NAME);
+    Node* top = Bookmark(pRoot, "Notes", 0);
+    if (c.pszDisplay) NodeSetDisplayName(top, W(c.pszDisplay).c_str());
+    top->fMenuRoot = c.fMenuRoot;
+    Node* dlg = Bookmark(top, "Dialog", 1);
+    NodeSetDisplayName(dlg, TEXT(""));
+    Bookmark(dlg, "Edit", 0);
+    Bookmark(top, "Other", 2);  // not on the chain of first children
+    ASSERT_EQ(WriteTree(TEXT("\\BookMark.bmx"), pRoot, TRUE), 1);
+    Node* pLoaded = LoadTree(TEXT("\\BookMark.bmx"), BOOKMARKS_ROOT_NAME, NULL, TRUE);
+    ASSERT_NE(pLoaded, nullptr);
+    ASSERT_NE(pLoaded->pChild, nullptr);
+    EXPECT_EQ(A(pLoaded->pChild->pszDisplayName) + "/" + std::to_string(pLoaded->pChild->fMenuRoot), c.pszLoaded);
+    EXPECT_EQ(pLoaded->pChild->pChild->pszDisplayName, nullptr);
+    EXPECT_EQ(Shape(pLoaded), Shape(pRoot));
+    NodeFree(pLoaded);
+    NodeFree(pRoot);
+  }
+  // The label is cut to the loader's limit for a display name.
+  DeviceRoot device;
+  Node* pRoot = NodeCreateExtended(BOOKMARKS_ROOT_NAME);
+  Node* top = Bookmark(pRoot, std::string(80, 'n').c_str(), 0);
+  Bookmark(top, std::string(80, 'c').c_str(), 0);
+  NodeSetDisplayName(top, TEXT(""));
+  ASSERT_EQ(WriteTree(TEXT("\\BookMark.bmx"), pRoot, TRUE), 1);
+  Node* pLoaded = LoadTree(TEXT("\\BookMark.bmx"), BOOKMARKS_ROOT_NAME, NULL, TRUE);
+  ASSERT_NE(pLoaded, nullptr);
+  EXPECT_EQ(A(pLoaded->pChild->pszDisplayName), (std::string(80, 'n') + " -> " + std::string(80, 'c')).substr(0, 99));
+  NodeFree(pLoaded);
+  NodeFree(pRoot);
+}
+
+// What an interrupted write may leave in the folder, as the bytes of each of the three files.
+struct LeftOver {
+  const char* pszWhat;
+  int nFile;    // BookMark.bmx: 0 none, 1 the old bookmarks, 2 the new ones
+  int nTemp;    // .tmp: 0 none, 2 the new bookmarks whole, 3 new size but zeros, 4 the new text cut
+                // short, 5 empty
+  int nBackup;  // .bak: 0 none, 1 the old bookmarks, 5 empty
+  int nLoaded;  // what loads afterwards: 0 nothing, 1 old, 2 new, 5 an empty file
+};
+
+// A missing bookmarks file is put back from the copy a write cut short left: the whole temporary
+// file (the newest bookmarks), else the backup; never a temporary file that is not whole. A file
+// that is there is never touched.
+TEST(Writer, AMissingFileIsPutBackFromWhatAnInterruptedWriteLeft) {
+  static const LeftOver cases[] = {
+      {"file there", 1, 2, 1, 1},
+      {"power lost between the renames", 0, 2, 1, 2},
+      {"temporary file never flushed", 0, 3, 1, 1},
+      {"temporary file cut short", 0, 4, 1, 1},
+      {"backup only", 0, 0, 1, 1},
+      {"first write cut before its rename", 0, 2, 0, 2},
+      {"first write cut before its flush", 0, 3, 0, 0},
+      {"nothing at all", 0, 0, 0, 0},
+      {"last bookmark deleted, cut between the renames", 0, 5, 1, 1},
+      {"an empty file stepped aside", 0, 0, 5, 5},
+  };
+  Node* pOld = SmallBookmarks();
+  Node* pNew = SmallBookmarks();
+  Bookmark(pNew, "Added", 3);
+  std::vector<BYTE> abOld, abNew;
+  {
+    DeviceRoot device;
+    ASSERT_EQ(WriteTree(TEXT("\\a"), pOld, TRUE), 1);
+    ASSERT_EQ(WriteTree(TEXT("\\b"), pNew, TRUE), 1);
+    abOld = device.Read("a");
+    abNew = device.Read("b");
+  }
+  auto bytes = [&](int n) {
+    switch (n) {
+      case 1: return abOld;
+      case 2: return abNew;
+      case 3: return std::vector<BYTE>(abNew.size(), 0);
+      case 4: return std::vector<BYTE>(abNew.begin(), abNew.begin() + abNew.size() / 2 * 2 - 40);
+    }
+    return std::vector<BYTE>();
+  };
+  for (const LeftOver& c : cases) {
+    SCOPED_TRACE(c.pszWhat);
+    DeviceRoot device;
+    if (c.nFile) device.Write("BookMark.bmx", bytes(c.nFile));
+    if (c.nTemp) device.Write("BookMark.bmx.tmp", bytes(c.nTemp));
+    if (c.nBackup) device.Write("BookMark.bmx.bak", bytes(c.nBackup));
+    EXPECT_EQ(IsWholeTreeFile(TEXT("\\BookMark.bmx.tmp")), c.nTemp == 2);
+    WCHAR szLoad[MAX_PATH];
+    EXPECT_EQ(RecoverTreeFile(TEXT("\\BookMark.bmx"), szLoad), c.nLoaded != 0);
+    if (c.nLoaded == 0) {
+      EXPECT_FALSE(device.Exists("BookMark.bmx"));
+      continue;
+    }
+    EXPECT_EQ(A(szLoad), "\\BookMark.bmx");
+    EXPECT_EQ(device.Read("BookMark.bmx"), bytes(c.nLoaded));
+  }
+  // A copy that cannot be renamed is loaded where it is.
+  DeviceRoot device;
+  device.Write("BookMark.bmx.bak", abOld);
+  ASSERT_TRUE(DeviceFailFileOp(0, DEVFILE_RENAME, 1, ERROR_ACCESS_DENIED));
+  WCHAR szLoad[MAX_PATH];
+  EXPECT_TRUE(RecoverTreeFile(TEXT("\\BookMark.bmx"), szLoad));
+  EXPECT_EQ(A(szLoad), "\\BookMark.bmx.bak");
+  EXPECT_FALSE(device.Exists("BookMark.bmx"));
+  EXPECT_FALSE(RecoverTreeFile(NULL, szLoad));
+  NodeFree(pOld);
+  NodeFree(pNew);
+}
+
+// A write fails, or the power goes, at each file operation of WriteTree in turn: afterwards
+// (the device booted again for a power cut) the file put back and loaded holds the old bookmarks
+// or the new ones, never fewer; the write reports failure whenever it did not store the new ones.
+TEST(Writer, AFaultAtEachOperationOfAWriteKeepsTheOldOrTheNewBookmarks) {
+  Node* pOld = SmallBookmarks();
+  Node* pNew = SmallBookmarks();
+  Bookmark(pNew, "Added", 3);
+  std::string old = Format(pOld), added = Format(pNew);
+  DeviceRoot device;
+  auto reset = [&] {
+    for (const char* psz : {"BookMark.bmx", "BookMark.bmx.tmp", "BookMark.bmx.bak"}) std::filesystem::remove(device.host + "/" + psz);
+    ASSERT_EQ(WriteTree(TEXT("\\BookMark.bmx"), pOld, TRUE), 1);
+  };
+  reset();
+  DWORD nBefore = DeviceFileOpCount(0);
+  ASSERT_EQ(WriteTree(TEXT("\\BookMark.bmx"), pNew, TRUE), 1);
+  DWORD nOps = DeviceFileOpCount(0) - nBefore;
+  EXPECT_GE(nOps, 6u);
+  for (DWORD k = 1; k <= nOps; ++k) {
+    for (int nFault = 0; nFault < 3; ++nFault) {
+      SCOPED_TRACE("operation " + std::to_string(k) + (nFault == 2 ? " power cut" : " failed"));
+      reset();
+      if (nFault == 2) {
+        ASSERT_TRUE(DeviceCutPowerAtFileOp(0, DEVFILE_ANY, k));
+      } else {
+        ASSERT_TRUE(DeviceFailFileOp(0, DEVFILE_ANY, k, nFault ? ERROR_ACCESS_DENIED : ERROR_DISK_FULL));
+      }
+      int nResult = WriteTree(TEXT("\\BookMark.bmx"), pNew, TRUE);
+      if (nFault == 2) {
+        EXPECT_TRUE(DevicePowerIsOff());
+        FsSetRoot(device.host);  // the device again on what is on its disk
+      }
+      WCHAR szLoad[MAX_PATH];
+      ASSERT_TRUE(RecoverTreeFile(TEXT("\\BookMark.bmx"), szLoad));
+      Node* pLoaded = LoadTree(szLoad, BOOKMARKS_ROOT_NAME, NULL, TRUE);
+      std::string loaded = Format(pLoaded);
+      EXPECT_TRUE(loaded == old || loaded == added) << loaded;
+      if (nResult) {
+        EXPECT_EQ(loaded, added);
+      }
+      NodeFree(pLoaded);
+      DeviceClearFileFaults();
+    }
+  }
+  NodeFree(pOld);
+  NodeFree(pNew);
 }
 
 TEST(Writer, WholeTreeWithoutChildrenFlag) {

@@ -90,10 +90,16 @@ POINT BoxCenter(HWND hwndBoxes, int i) {
   return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
 }
 
-// A stroke of the stylus on the grid: pressed (WM_LBUTTONDOWN, or the box-select press) on the
-// first box, moved over the others, lifted on the last. The device has no drag of its own, so
-// the stylus messages are posted as the touch screen would post them.
+// A stroke on the grid: pressed on the first box, moved over the others, lifted on the last. With
+// WM_LBUTTONDOWN it is the user's stroke of the stylus. The box-select press is a program's message
+// (the one the agent sends for a box selection), which the stylus never gives: that stroke is
+// posted as a program posts it.
 bool Stroke(HWND hwndBoxes, UINT uPress, const std::vector<int>& boxes) {
+  if (uPress == WM_LBUTTONDOWN) {
+    std::vector<POINT> path;
+    for (int i : boxes) path.push_back(BoxCenter(hwndBoxes, i));
+    return DeviceDrag(hwndBoxes, path.data(), (int)path.size());
+  }
   POINT pt = BoxCenter(hwndBoxes, boxes.front());
   if (!PostMessageW(hwndBoxes, uPress, MK_LBUTTON, MAKELPARAM(pt.x, pt.y))) return false;
   for (size_t k = 1; k < boxes.size(); k++) {

@@ -105,6 +105,14 @@ std::string SelectedFile(HWND hwndList) {
   return i < 0 ? "" : ListText(hwndList, i, 0);
 }
 
+// A double tap of the stylus on a list item (made visible first).
+bool DoubleTapListItem(HWND hwndList, int iItem) {
+  SendMessageW(hwndList, LVM_ENSUREVISIBLE, (WPARAM)iItem, FALSE);
+  RECT rc = {LVIR_BOUNDS, 0, 0, 0};
+  if (!SendMessageW(hwndList, LVM_GETITEMRECT, (WPARAM)iItem, (LPARAM)&rc)) return false;
+  return DeviceDoubleTap(hwndList, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+}
+
 std::string Title(HWND hwnd) {
   WCHAR sz[MAX_PATH] = u"";
   GetWindowTextW(hwnd, sz, MAX_PATH);
@@ -333,7 +341,7 @@ TEST_F(WorldTest, FilesOpeningAFileStartsTheProgramOfItsAssociation) {
   const Way ways[] = {
       {"Enter", [] { return DevicePressKey(VK_RETURN); }},
       {"Open button", [&] { return DeviceTapButton(GetDlgItem(hwnd, FILES_IDC_OPEN)); }},
-      {"double tap", [&] { return DeviceTapListItem(hwndList, iTallinn) && DeviceTapListItem(hwndList, iTallinn); }},
+      {"double tap", [&] { return DoubleTapListItem(hwndList, iTallinn); }},
   };
   size_t cRuns = 0;
   for (const Way& way : ways) {
@@ -437,6 +445,7 @@ TEST_F(WorldTest, FilesRenameRenamesTheSelectedFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pszCase);
     DeviceClearUiRecords();
+    if (c.fRefused) DeviceQueueMessageBoxAnswer(IDOK);  // the user answers the refusal
     ASSERT_TRUE(DeviceTapButton(GetDlgItem(hwnd, FILES_IDC_RENAME)));
     HWND hDlg = NULL;
     ASSERT_TRUE(WorldWaitFor([&] { return (hDlg = WorldFindWindow(u"#32770", u"Rename")) != NULL; }));

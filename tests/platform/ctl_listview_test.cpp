@@ -1,5 +1,6 @@
 // Tests of the list view, driven from another thread: items, sub-items, data, columns, states
-// with LVN_ITEMCHANGED in order, walking, finding, and a tap that selects and focuses.
+// with LVN_ITEMCHANGED in order, walking, finding, a tap that selects and focuses, a double tap
+// (NM_DBLCLK) and Return (NM_RETURN).
 #include <gtest/gtest.h>
 
 #include "ui_fixture.h"
@@ -9,11 +10,14 @@ namespace {
 const int kId = 40;
 const UINT SEL = LVIS_SELECTED, FOC = LVIS_FOCUSED;
 const UINT kChanged = LVN_ITEMCHANGED, kChanging = LVN_ITEMCHANGING, kClick = NM_CLICK;
+const UINT kDblClk = NM_DBLCLK, kReturn = NM_RETURN;
 
-// item * 0x10000 + new state * 0x100 + old state
+// item * 0x10000 + new state * 0x100 + old state; the item of a tap or double tap; 0 for Return
+// (which carries only the header).
 LPARAM ChangeValue(const NMHDR* pnm) {
   const NMLISTVIEW* p = reinterpret_cast<const NMLISTVIEW*>(pnm);
-  if (pnm->code == NM_CLICK) return p->iItem;
+  if (pnm->code == NM_RETURN) return 0;
+  if (pnm->code == NM_CLICK || pnm->code == NM_DBLCLK) return p->iItem;
   return static_cast<LPARAM>(p->iItem) * 0x10000 + static_cast<LPARAM>(p->uNewState & 0xFF) * 0x100 +
          static_cast<LPARAM>(p->uOldState & 0xFF);
 }
@@ -167,6 +171,53 @@ TEST_F(ListViewTest, SingleSelectionAndTap) {
   EXPECT_EQ(Next(-1, LVNI_SELECTED), 2);
   EXPECT_EQ(Next(-1, LVNI_FOCUSED), 2);
   EXPECT_FALSE(DeviceTapListItem(m_hwnd, 5));
+}
+
+// A double tap on an item: the first tap selects it (NM_CLICK), the second comes as
+// WM_LBUTTONDBLCLK (the class asks for double clicks) and tells the parent NM_DBLCLK; the lift
+// after it tells nothing more. On the empty area both tell of no item.
+TEST_F(ListViewTest, DoubleTapNotifiesTheParent) {
+  Make(LVS_SINGLESEL);
+  for (int i = 0; i < 3; ++i) Insert(i, u"x", i);
+  SetState(0, SEL | FOC, SEL | FOC);
+  RecordCodes({kChanged, kClick, kDblClk, kReturn}, ChangeValue);
+  SeqTake();
+  RECT rc{LVIR_BOUNDS, 0, 0, 0};
+  ASSERT_TRUE(SendMessageW(m_hwnd, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&rc)));
+  ASSERT_TRUE(DeviceDoubleTap(m_hwnd, 20, (rc.top + rc.bottom) / 2));
+  static const SeqEntry kOnItem[] = {
+      {kParent, WM_NOTIFY, kChanged, CHG(0, 0, SEL | FOC), SEQ_SENT, 0},
+      {kParent, WM_NOTIFY, kChanged, CHG(2, SEL | FOC, 0), SEQ_SENT, 0},
+      {kParent, WM_NOTIFY, kClick, 2, SEQ_SENT, 0},
+      {kParent, WM_NOTIFY, kDblClk, 2, SEQ_SENT, 0},
+  };
+  SEQ_CHECK(kOnItem);
+  EXPECT_EQ(Next(-1, LVNI_SELECTED), 2);
+  ASSERT_TRUE(DeviceDoubleTap(m_hwnd, 20, 150));  // below the last item
+  static const SeqEntry kOnEmptyArea[] = {
+      {kParent, WM_NOTIFY, kChanged, CHG(2, FOC, SEL | FOC), SEQ_SENT, 0},
+      {kParent, WM_NOTIFY, kClick, -1, SEQ_SENT, 0},
+      {kParent, WM_NOTIFY, kDblClk, -1, SEQ_SENT, 0},
+  };
+  SEQ_CHECK(kOnEmptyArea);
+}
+
+// Return in the list tells the parent NM_RETURN as the key goes down; its release and other keys
+// tell nothing, and the selection stays.
+TEST_F(ListViewTest, ReturnKeyNotifiesTheParent) {
+  Make(LVS_SINGLESEL);
+  for (int i = 0; i < 3; ++i) Insert(i, u"x", i);
+  ASSERT_TRUE(DeviceTapListItem(m_hwnd, 1));  // the list gets the focus
+  ASSERT_EQ(DeviceGetFocusWindow(), m_hwnd);
+  RecordCodes({kChanged, kClick, kDblClk, kReturn}, ChangeValue);
+  SeqTake();
+  ASSERT_TRUE(DevicePressKey(VK_RETURN));
+  ASSERT_TRUE(DevicePressKey(VK_ESCAPE));
+  static const SeqEntry kExpected[] = {
+      {kParent, WM_NOTIFY, kReturn, 0, SEQ_SENT, 0},
+  };
+  SEQ_CHECK(kExpected);
+  EXPECT_EQ(Next(-1, LVNI_SELECTED), 1);
 }
 
 TEST_F(ListViewTest, FindItem) {

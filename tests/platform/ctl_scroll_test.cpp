@@ -1,6 +1,6 @@
 // Tests of scroll bars, driven from another thread: a window's own bars and the scroll bar
 // control keep and clamp their information; a tap on the control sends its owner the scroll
-// messages; SBM_ messages on the control.
+// messages; SBM_ messages on the control; a window's bars start at their default and go with it.
 #include <gtest/gtest.h>
 
 #include "ui_fixture.h"
@@ -71,6 +71,52 @@ TEST_F(ScrollTest, ControlMessagesAndTaps) {
   };
   SEQ_CHECK(kExpected);
   EXPECT_EQ(SendMessageW(m_bar, SBM_GETPOS, 0, 0), 40);  // the owner moves the bar, not the tap
+}
+
+// A window's own bars start with the range 0 to 100 at position 0, with no page.
+TEST_F(ScrollTest, WindowBarsStartAtTheirDefault) {
+  for (int bar : {SB_HORZ, SB_VERT}) {
+    SCROLLINFO si{sizeof si, SIF_ALL, -1, -1, 99, -1, -1};
+    ASSERT_TRUE(GetScrollInfo(m_form, bar, &si));
+    EXPECT_EQ(si.nMin, 0);
+    EXPECT_EQ(si.nMax, 100);
+    EXPECT_EQ(si.nPage, 0u);
+    EXPECT_EQ(si.nPos, 0);
+  }
+  SCROLLINFO si{sizeof si, SIF_ALL, -1, -1, 99, -1, -1};
+  ASSERT_TRUE(GetScrollInfo(m_bar, SB_CTL, &si));  // a scroll bar control starts empty
+  EXPECT_EQ(si.nMin, 0);
+  EXPECT_EQ(si.nMax, 0);
+  EXPECT_EQ(si.nPos, 0);
+}
+
+// The bars of a window go with it: a window that gets the same handle after the device started
+// again (handles are given from the start at every boot) begins with fresh bars.
+TEST(ScrollLifetimeTest, BarsGoWithTheirWindow) {
+  std::string folder = MakeTempFolder();
+  HWND hwndFirst = nullptr;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(DeviceBoot(folder.c_str(), nullptr, 0, 0.01)) << DeviceLastError();
+    ASSERT_TRUE(SeqRegisterClass());
+    HWND hwnd = SeqCreateWindow(1, WS_OVERLAPPED | WS_VSCROLL, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    if (round == 0) hwndFirst = hwnd;
+    ASSERT_EQ(hwnd, hwndFirst);  // the same handle, so that the old bars would show
+    SCROLLINFO si{sizeof si, SIF_ALL, -1, -1, 99, -1, -1};
+    ASSERT_TRUE(GetScrollInfo(hwnd, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 100);
+    EXPECT_EQ(si.nPage, 0u);
+    EXPECT_EQ(si.nPos, 0);
+    SCROLLINFO set{sizeof set, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 40, 10, 25, 0};
+    EXPECT_EQ(SetScrollInfo(hwnd, SB_VERT, &set, TRUE), 25);
+    if (round == 1) {
+      DestroyWindow(hwnd);
+      EXPECT_FALSE(GetScrollInfo(hwnd, SB_VERT, &si));
+    }
+    DeviceShutdown();  // the first round leaves its window to the shutdown
+  }
+  RemoveFolder(folder);
 }
 
 TEST(ScrollRecords, FieldOrder) {

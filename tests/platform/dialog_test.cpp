@@ -202,6 +202,23 @@ TEST_F(DialogTest, ControlsFromTheTemplate) {
   EXPECT_EQ(GetDlgCtrlID(first), IDOK);
   EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(hDlg, first, FALSE)), IDCANCEL);
   EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(hDlg, first, TRUE)), IDC_MENUROOT);
+  // WM_NEXTDLGCTL moves the focus to a control given by its handle, or to the next (wParam 0) or
+  // previous tab stop.
+  struct NextCase {
+    WPARAM wParam;
+    LPARAM lParam;
+    int want;
+  };
+  const NextCase kNext[] = {
+      {reinterpret_cast<WPARAM>(GetDlgItem(hDlg, IDOK)), TRUE, IDOK},
+      {0, FALSE, IDCANCEL},
+      {1, FALSE, IDOK},
+      {1, FALSE, IDC_MENUROOT},
+  };
+  for (const NextCase& c : kNext) {
+    SendMessageW(hDlg, WM_NEXTDLGCTL, c.wParam, c.lParam);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.want);
+  }
   DestroyWindow(hDlg);
 }
 

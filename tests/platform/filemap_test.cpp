@@ -1,5 +1,5 @@
 // Tests of file mappings: files read through a view, memory mappings, writing a file through a
-// view and flushing it back.
+// view and flushing it back, when the bytes of a view reach the file.
 #include <string>
 
 #include "temp_root.h"
@@ -76,6 +76,41 @@ TEST_F(FileMapTest, WriteAFileThroughAViewAndFlushItBack) {
   EXPECT_TRUE(Close(hMap));
   EXPECT_TRUE(Close(hFile));
   EXPECT_EQ(ReadHost("BookMark.bmx"), "N" + text.substr(1));
+}
+
+// What a program writes into a view of a file is shared at once by the mapping's other views,
+// but reaches the file only when a view is flushed (the range flushed) or unmapped (the whole
+// view, when it was mapped for writing).
+TEST_F(FileMapTest, ViewBytesReachTheFileWhenFlushedOrUnmapped) {
+  MakeFile("data.bin", "0123456789");
+  HANDLE hFile = CreateFileForMapping(u"\\data.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+  HANDLE hMap = CreateFileMappingW(hFile, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+  ASSERT_NE(hMap, nullptr);
+  char* a = static_cast<char*>(MapViewOfFile(hMap, FILE_MAP_WRITE, 0, 0, 0));
+  const char* b = static_cast<const char*>(MapViewOfFile(hMap, FILE_MAP_READ, 0, 0, 0));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  memcpy(a, "ABCDEFGHIJ", 10);
+  EXPECT_EQ(std::string(b, 10), "ABCDEFGHIJ");  // the other view sees it at once
+  EXPECT_EQ(ReadHost("data.bin"), "0123456789");  // the file does not
+  // A later mapping of the file is filled from the file.
+  HANDLE hOther = CreateFileMappingW(hFile, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  const char* c = static_cast<const char*>(MapViewOfFile(hOther, FILE_MAP_READ, 0, 0, 0));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(std::string(c, 10), "0123456789");
+  EXPECT_TRUE(FlushViewOfFile(a + 2, 3));  // "CDE" only
+  EXPECT_EQ(ReadHost("data.bin"), "01CDE56789");
+  EXPECT_TRUE(UnmapViewOfFile(b));  // a view for reading writes nothing back
+  EXPECT_EQ(ReadHost("data.bin"), "01CDE56789");
+  EXPECT_TRUE(UnmapViewOfFile(a));  // the whole view for writing does
+  EXPECT_EQ(ReadHost("data.bin"), "ABCDEFGHIJ");
+  EXPECT_EQ(std::string(c, 10), "0123456789");
+  EXPECT_TRUE(UnmapViewOfFile(c));
+  EXPECT_TRUE(Close(hOther));
+  EXPECT_TRUE(Close(hMap));
+  EXPECT_TRUE(Close(hFile));
 }
 
 TEST_F(FileMapTest, LoaderRoundTripThroughAWorkingCopy) {

@@ -197,4 +197,99 @@ TEST_F(SendMessageTest, NestedSendsDoNotDeadlock) {
   SEQ_CHECK(expected);
 }
 
+// ---- A thread that stops answering ----------------------------------------------------------------
+
+// Makes window 3, then waits for dwWaitMs without looking at its queue, and ends (with
+// fPumpFirst it first answers messages until WM_QUIT).
+struct SilentThread {
+  HANDLE hReady;
+  HANDLE hStop;
+  DWORD dwWaitMs;
+  HWND hwnd;
+  HANDLE hThread;
+};
+
+DWORD WINAPI SilentProc(LPVOID p) {
+  SilentThread* s = static_cast<SilentThread*>(p);
+  s->hwnd = SeqCreateWindow(3, WS_OVERLAPPED, nullptr);
+  SetEvent(s->hReady);
+  WaitForSingleObject(s->hStop, s->dwWaitMs);
+  return 0;
+}
+
+void StartSilent(SilentThread* s, DWORD dwWaitMs) {
+  s->dwWaitMs = dwWaitMs;
+  s->hReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  s->hStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  s->hThread = CreateThread(nullptr, 0, SilentProc, s, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(s->hReady, 5000), WAIT_OBJECT_0);
+}
+
+void StopSilent(SilentThread* s) {
+  SetEvent(s->hStop);
+  EXPECT_EQ(WaitForSingleObject(s->hThread, 5000), WAIT_OBJECT_0);
+  CloseHandle(s->hThread);
+  CloseHandle(s->hReady);
+  CloseHandle(s->hStop);
+}
+
+// SMTO_ABORTIFHUNG gives up as soon as the thread has not looked at its queue for 5 s (at once
+// when that was before the send); without it the whole time-out is waited. All times are
+// emulator times.
+TEST_F(SendMessageTest, AbortIfHung) {
+  struct Case {
+    const char* pszWhat;
+    DWORD dwSilentFor;  // how long the thread has been silent when the send starts
+    UINT fuFlags;
+    UINT uTimeout;
+    DWORD dwTook;       // how long the send waits before it fails
+  };
+  static const Case kCases[] = {
+      {"hung before the send", 6000, SMTO_ABORTIFHUNG, 20000, 0},
+      {"hangs during the send", 1000, SMTO_ABORTIFHUNG, 20000, 4000},
+      {"time-out first", 1000, SMTO_ABORTIFHUNG, 3000, 3000},
+      {"hung, not asked to abort", 6000, SMTO_NORMAL, 2000, 2000},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszWhat);
+    SilentThread s;
+    StartSilent(&s, 60000);
+    Sleep(c.dwSilentFor);
+    DWORD_PTR r = 99;
+    SetLastError(0);
+    DWORD t0 = GetTickCount();
+    EXPECT_EQ(SendMessageTimeoutW(s.hwnd, WM_PING, 1, 0, c.fuFlags, c.uTimeout, &r), 0);
+    DWORD dwTook = GetTickCount() - t0;
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_TIMEOUT);
+    // The silence began when the thread was made, a little before the pause (real time runs
+    // on the clock while threads work).
+    EXPECT_GE(dwTook + 500, c.dwTook);
+    EXPECT_LE(dwTook, c.dwTook + 500);
+    StopSilent(&s);
+  }
+}
+
+// A thread that waits in GetMessageW answers at once however long it has waited: it is not hung.
+TEST_F(SendMessageTest, IdleMessageLoopIsNotHung) {
+  Sleep(10000);
+  DWORD_PTR r = 0;
+  EXPECT_EQ(SendMessageTimeoutW(other.hwnd, WM_PING, 5, 0, SMTO_ABORTIFHUNG, 1000, &r), 1);
+  EXPECT_EQ(r, 6u);
+}
+
+// A thread that ends before it takes the message never answered it: the send fails, whatever the
+// time-out, instead of reporting an answer of 0; so does a send to its window afterwards.
+TEST_F(SendMessageTest, ThreadEndsBeforeAnswering) {
+  SilentThread s;
+  StartSilent(&s, 300);
+  DWORD_PTR r = 99;
+  SetLastError(0);
+  EXPECT_EQ(SendMessageTimeoutW(s.hwnd, WM_PING, 1, 0, SMTO_NORMAL, 5000, &r), 0);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_EQ(r, 0u);
+  EXPECT_EQ(SendMessageTimeoutW(s.hwnd, WM_PING, 1, 0, SMTO_NORMAL, 5000, &r), 0);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+  StopSilent(&s);
+}
+
 }  // namespace

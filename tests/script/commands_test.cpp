@@ -3,6 +3,8 @@
 // matters, the messages its main window received.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "interp_fixture.h"
 
 namespace {
@@ -194,6 +196,117 @@ TEST_F(CommandTest, ComboAndToolbar) {
   }
 }
 
+// ---- A statement that reads its own earlier result -----------------------------------------------
+
+// The destination keeps the address of the statement's own text, and the statement reads it
+// again when it runs again: it sees its earlier text, not an emptied buffer.
+TEST_F(CommandTest, StatementReadsItsOwnEarlierText) {
+  struct Case {
+    const char* pszLine;
+    const char* pszStart;     // the text %1 holds before the first run
+    const char* apszRuns[3];  // the text after each run
+  };
+  static const Case kCases[] = {
+      {"%1 = WM_ERASE_STRING; %1; \".\"; 3", "a.b", {"a", "a", "a"}},
+      {"%1 = WM_ERASE_STRING; %1; \".\"; 2", "a.b.c", {"b.c", "c", "c"}},
+      {"%1 = WM_GETTEXT; 0; %1; null", "same", {"same", "same", "same"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszLine);
+    std::u16string start = Widen(c.pszStart);
+    g_aVariables[0] = (LONG_PTR)start.c_str();
+    EXPECT_EQ(Exec(c.pszLine), 1);
+    EXPECT_EQ(TextAt(g_aVariables[0]), c.apszRuns[0]);
+    for (int i = 1; i < 3; i++) {
+      EXPECT_EQ(StatementExec(m_pLast, m_pNode, nullptr, m_pBm, PHASE_RESTORE), 1) << i;
+      EXPECT_EQ(g_fScriptError, 0) << i;
+      EXPECT_EQ(TextAt(g_aVariables[0]), c.apszRuns[i]) << i;
+      EXPECT_EQ(g_aVariables[0], Result());  // the statement's own text
+    }
+  }
+}
+
+// ---- WM_GETIDFROMRANGE over large ranges -----------------------------------------------------------
+
+std::atomic<long> s_nAsked{0};     // TB_ISBUTTONCHECKED questions the toolbar received
+std::atomic<long> s_nErrorAt{-1};  // after this many, the script error flag is set (-1: never)
+WNDPROC s_pfnToolbarPrev = nullptr;
+
+// A toolbar with no button checked, whatever the identifier, that counts the questions.
+LRESULT CALLBACK CountingToolbarProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == TB_ISBUTTONCHECKED) {
+    if (++s_nAsked == s_nErrorAt) g_fScriptError = 1;
+    return 0;
+  }
+  return CallWindowProcW(s_pfnToolbarPrev, hwnd, uMsg, wParam, lParam);
+}
+
+// The identifiers asked are those a command can carry (up to 65535), whatever the range says,
+// and the search stops as soon as the script error flag is set.
+TEST_F(CommandTest, IdRangeIsBoundedAndStopsOnTheErrorFlag) {
+  s_pfnToolbarPrev =
+      (WNDPROC)SetWindowLongPtrW(m_hwndToolbar, GWLP_WNDPROC, (LONG_PTR)CountingToolbarProc);
+  ASSERT_NE(s_pfnToolbarPrev, nullptr);
+  struct Case {
+    const char* pszLine;
+    long nErrorAt;
+    long nAsked;  // questions asked in all
+  };
+  static const Case kCases[] = {
+      {"WM_GETIDFROMRANGE; %6; 1; -1", -1, 65535},
+      {"WM_GETIDFROMRANGE; %6; 65530; 70000", -1, 6},
+      {"WM_GETIDFROMRANGE; %6; 1; 5000", 10, 10},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszLine);
+    s_nAsked = 0;
+    s_nErrorAt = c.nErrorAt;
+    std::u16string text = Widen(c.pszLine);
+    m_pLast = StatementParse(&text[0]);
+    ASSERT_NE(m_pLast, nullptr);
+    m_pLast->nPhase = PHASE_CAPTURE;
+    m_pNode->pScript = StatementAppend(m_pNode->pScript, m_pLast);
+    g_aVariables[5] = (LONG_PTR)m_hwndToolbar;
+    g_fScriptError = 0;
+    EXPECT_EQ(StatementExec(m_pLast, m_pNode, nullptr, m_pBm, PHASE_CAPTURE), 0);
+    EXPECT_EQ(s_nAsked.load(), c.nAsked);
+  }
+  g_fScriptError = 0;
+  SetWindowLongPtrW(m_hwndToolbar, GWLP_WNDPROC, (LONG_PTR)s_pfnToolbarPrev);
+}
+
+// A button text longer than every buffer on its way (the statement's 100 bytes, the hook's private
+// copy) comes back cut to the statement's buffer, whatever its length.
+TEST_F(CommandTest, LongButtonTextIsCut) {
+  struct Case {
+    int nId;
+    size_t cchText;
+  };
+  static const Case kCases[] = {{500, 49}, {501, 199}, {502, 200}, {503, 400}, {504, 700},
+                                {505, 5000}};
+  std::vector<std::u16string> texts;
+  for (const Case& c : kCases) {
+    std::u16string text;
+    for (size_t i = 0; i < c.cchText; i++) text += (char16_t)(u'a' + i % 26);
+    texts.push_back(text);
+  }
+  for (size_t k = 0; k < texts.size(); k++) {
+    TBBUTTON button;
+    memset(&button, 0, sizeof(button));
+    button.idCommand = kCases[k].nId;
+    button.fsState = TBSTATE_ENABLED;
+    button.iString = (INT_PTR)texts[k].c_str();
+    ASSERT_TRUE(SendMessageW(m_hwndToolbar, TB_ADDBUTTONSW, 1, (LPARAM)&button));
+  }
+  for (size_t k = 0; k < texts.size(); k++) {
+    SCOPED_TRACE(kCases[k].cchText);
+    std::string line = "TB_GETBUTTONTEXT; %6; " + std::to_string(kCases[k].nId) + "; null";
+    EXPECT_EQ(Exec(line, PHASE_CAPTURE), 1);
+    EXPECT_EQ(TextResult(), Narrow(texts[k].substr(0, 49).c_str()));
+    EXPECT_FALSE(IsWindowHooked(m_hwndToolbar));
+  }
+}
+
 // ---- List views and tree views ------------------------------------------------------------------
 
 TEST_F(CommandTest, ListFocusedItemText) {
@@ -246,6 +359,37 @@ TEST_F(CommandTest, ListFindItem) {
     if (c.nStatus) {
       EXPECT_EQ(Result(), c.lResult);
     }
+  }
+}
+
+// An item whose first column is empty and whose item data is a number: its data is not taken
+// for the address of its text (that would read from address 0x1234), it has no text.
+TEST_F(CommandTest, ListItemDataThatIsANumberCountsAsNoText) {
+  LVITEMW add;
+  memset(&add, 0, sizeof(add));
+  add.mask = LVIF_TEXT | LVIF_PARAM;
+  add.iItem = 5;
+  add.pszText = (LPWSTR)u"";
+  add.lParam = 0x1234;
+  ASSERT_EQ(SendMessageW(m_hwndList, LVM_INSERTITEMW, 0, (LPARAM)&add), 5);
+  for (int i = 0; i < 6; i++) SetListState(i, i == 5 ? LVIS_FOCUSED | LVIS_SELECTED : 0);
+  struct Case {
+    const char* pszLine;
+    int nStatus;
+    LONG_PTR lResult;  // -1: not compared
+  };
+  static const Case kCases[] = {
+      {"LVM_GETFOCUSEDITEM; %2; 1; 0", 0, -1},    // no text: the statement fails
+      {"LVM_FINDITEM; %2; -1; \"zzz\"", 1, 0},  // every item read, item 0 stands in
+      {"LVM_FINDITEM; %2; 1; \"Beta\"", 1, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszLine);
+    EXPECT_EQ(Exec(c.pszLine, PHASE_CAPTURE), c.nStatus);
+    if (c.lResult != -1) {
+      EXPECT_EQ(Result(), c.lResult);
+    }
+    EXPECT_FALSE(IsWindowHooked(m_hwndList));
   }
 }
 

@@ -282,6 +282,34 @@ TEST_F(RunnerTest, PhasesConditionsAndDestinations) {
   EXPECT_EQ(g_fScriptError, 1);
 }
 
+// A statement's text buffer goes with the statement: trees loaded, run and freed again and
+// again (a database reloaded) hold no more buffers afterwards than before, and a variable that
+// kept the address of a text that went holds 0 instead of a dangling address.
+TEST_F(RunnerTest, StatementTextsGoWithTheirStatements) {
+  int nBefore = StatementTextCount();
+  static const char kOther[] = "other";
+  for (int nCycle = 0; nCycle < 20; nCycle++) {
+    SCOPED_TRACE(nCycle);
+    Node* pTree = AddNode(nullptr, "app");
+    Node* pChild = AddNode(pTree, "child");
+    SetScript(pTree, {"%1 = WM_ERASE_STRING; \"one\"; null; null",
+                      "%2 = WM_ERASE_STRING; \"two.txt\"; \".\"; 2"});
+    SetScript(pChild, {"%3 = WM_ERASE_STRING; \"three\"; null; null"});
+    ASSERT_TRUE(ScriptRun(pTree, nullptr, m_pBm, 0, PHASE_RESTORE));
+    ASSERT_TRUE(ScriptRun(pChild, nullptr, m_pBm, 0, PHASE_RESTORE));
+    EXPECT_EQ(TextAt(g_aVariables[1]), "txt");
+    EXPECT_EQ(StatementTextCount(), nBefore + 3);
+    g_aVariables[2] += 2 * sizeof(WCHAR);  // inside the text, not at its start
+    g_aVariables[3] = (LONG_PTR)kOther;
+    NodeFree(pTree);
+    EXPECT_EQ(StatementTextCount(), nBefore);
+    EXPECT_EQ(g_aVariables[0], 0);
+    EXPECT_EQ(g_aVariables[1], 0);
+    EXPECT_EQ(g_aVariables[2], 0);
+    EXPECT_EQ(g_aVariables[3], (LONG_PTR)kOther);
+  }
+}
+
 // The text a statement produced stays valid after it returned, until that statement runs again.
 TEST_F(RunnerTest, StatementTextOutlivesTheExecution) {
   SetScript(m_pNode, {"%1 = WM_ERASE_STRING; \"first\"; null; null",

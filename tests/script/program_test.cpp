@@ -3,6 +3,11 @@
 // Desktop record through the registry, registry lists and the recent-documents folder).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "interp.h"
 #include "interp_fixture.h"
 
 namespace {
@@ -91,6 +96,66 @@ TEST_F(ProgramTest, ExecuteOpensDocumentThroughAssociation) {
   EXPECT_NE(Narrow(g_szScViewCommand).find("\\My Documents\\a.scd"), std::string::npos)
       << Narrow(g_szScViewCommand);
   EXPECT_EQ(m_pRoot->hwnd, FindWindowW(SC_VIEW_CLASS, nullptr));
+}
+
+// A start that the shell reports without a process handle is still a start: nothing can be
+// waited on, so the time-out (or the poll for the class) passes as pauses, and the root is bound
+// to the program in front and to its process. Whether the program ended cannot be known, so a
+// window of the class that was open before is no error.
+TEST_F(ProgramTest, StartWithoutProcessHandleIsFollowed) {
+  struct Case {
+    const char* pszWhat;
+    bool fClassNode;
+    bool fWindowBefore;
+  };
+  static const Case kCases[] = {
+      {"time-out", false, false},
+      {"poll for the class", true, false},
+      {"a window of the class open before", true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszWhat);
+    HWND hwndBefore = nullptr;
+    if (c.fWindowBefore) {
+      hwndBefore = ScStart(SC_VIEW_PATH, SC_VIEW_CLASS, nullptr);
+      ASSERT_NE(hwndBefore, nullptr);
+    }
+    Node* pClass = c.fClassNode ? AddNode(nullptr, "ScView") : nullptr;
+    m_pRoot->hwnd = nullptr;
+    m_pRoot->dwProcessId = 0;
+    std::u16string line = u"WM_EXECUTE; 300; \"\"; \"\\My Documents\\a.scd\"";
+    Statement* s = StatementParse(&line[0]);
+    ASSERT_NE(s, nullptr);
+    ScriptContext ctx;
+    memset(&ctx, 0, sizeof(ctx));
+    ctx.pStatement = s;
+    ctx.pNode = m_pRoot;
+    ctx.pRoot = m_pRoot;
+    ctx.pBookmark = m_pBm;
+    ctx.nPhase = PHASE_RESTORE;
+    ctx.nStatus = 1;
+    g_fScriptError = 0;
+    DWORD pid = 0;
+    HANDLE hStarted = DeviceRunProgram(SC_VIEW_PATH, u"a.scd", &pid);
+    ASSERT_NE(hStarted, nullptr);
+    CloseHandle(hStarted);  // the agent never sees it
+    FollowProgramStart(&ctx, nullptr, 300, pClass, hwndBefore);
+    EXPECT_EQ(g_fScriptError, 0);
+    EXPECT_EQ(s->lResult, 0);
+    EXPECT_EQ(m_pRoot->dwProcessId, pid);
+    ASSERT_NE(m_pRoot->hwnd, nullptr);
+    DWORD dwBoundPid = 0;
+    GetWindowThreadProcessId(m_pRoot->hwnd, &dwBoundPid);
+    EXPECT_EQ(dwBoundPid, pid);
+    StatementFreeList(s);
+    NodeFree(pClass);
+    // Every viewer goes before the next case.
+    for (HWND h; (h = FindWindowW(SC_VIEW_CLASS, nullptr)) != nullptr;) {
+      PostMessageW(h, WM_CLOSE, 0, 0);
+      for (int i = 0; i < 50 && IsWindow(h); i++) DeviceSettle(20);
+      ASSERT_FALSE(IsWindow(h));
+    }
+  }
 }
 
 // "WM_CALL" on a running program brings it to the front without starting it again; with a class
@@ -351,7 +416,29 @@ TEST_F(ProgramTest, ActiveDesktopRoundTrip) {
   RegCloseKey(h2);
   EXPECT_EQ(Exec("WM_SAVE_ACTIVEDESKTOP; null; null; null; IN", PHASE_CAPTURE), 1);
   ASSERT_NE(m_pBm->pValues, nullptr);
-  EXPECT_EQ(((BYTE*)(m_pBm->pValues + 1))[21], 2);  // two items
+  // The whole record, byte for byte: the header, then each item as its name, OnDesktop, URL and
+  // Title, every text with its one-byte length and little-endian characters.
+  std::vector<BYTE> expected = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x01, 0, 0,
+                                0, 0, 0, 0, 0, 0, 0, 0, 2};
+  auto Text = [&expected](const std::u16string& text) {
+    expected.push_back((BYTE)text.size());
+    for (char16_t ch : text) {
+      expected.push_back((BYTE)ch);
+      expected.push_back((BYTE)(ch >> 8));
+    }
+  };
+  Text(u"Item1");
+  expected.push_back(1);
+  Text(u"http://a");
+  Text(u"A");
+  Text(u"Item2");
+  expected.push_back(0);
+  Text(std::u16string(127, u'u'));
+  Text(u"B");
+  ASSERT_EQ(m_pBm->pValues[0], (LONG)((expected.size() + 3) / 4));
+  std::vector<BYTE> record((BYTE*)(m_pBm->pValues + 1),
+                           (BYTE*)(m_pBm->pValues + 1) + expected.size());
+  EXPECT_EQ(record, expected);
   // The device changes; Item1 goes away.
   hKey = CreateKey(HKEY_LOCAL_MACHINE, kDesk);
   SetDword(hKey, u"DesktopEnabled", 0);
@@ -447,6 +534,37 @@ TEST_F(ProgramTest, MruAndRecentShortcutLookups) {
   WCHAR szOut[8];
   EXPECT_TRUE(FindMruText(HKEY_CURRENT_USER, u"Software\\Test\\MRU", u"report", szOut, 8));
   EXPECT_EQ(Narrow(szOut), "\\My Doc");
+}
+
+// The search ends whatever the key does meanwhile: a value it cannot take (a name longer than
+// its buffer) is passed over, and a key deleted while the search has it open ends the search at
+// the first failure, instead of trying index after index for ever. Run on a thread of its own,
+// so that a search that does not end fails the test after 10 s instead of hanging it.
+TEST_F(ProgramTest, MruSearchEndsOnFailures) {
+  HKEY hKey = CreateKey(HKEY_CURRENT_USER, u"Software\\Test\\MRU2");
+  SetText(hKey, u"a-value-name-longer-than-sixteen", u"\\Old\\report-1.doc");
+  SetText(hKey, u"b", u"\\New\\report-2.doc");
+  WCHAR szOut[64] = {};
+  EXPECT_TRUE(FindMruTextInKey(hKey, u"report", szOut, 64));
+  EXPECT_EQ(Narrow(szOut), "\\New\\report-2.doc");
+
+  ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Test\\MRU2"), ERROR_SUCCESS);
+  struct Search {
+    HKEY hKey;
+    WCHAR szOut[64];
+    std::atomic<int> nResult{-1};
+  };
+  auto* pSearch = new Search;  // left to the thread when it never ends
+  pSearch->hKey = hKey;
+  std::thread([pSearch] {
+    pSearch->nResult = FindMruTextInKey(pSearch->hKey, u"report", pSearch->szOut, 64);
+  }).detach();
+  auto start = std::chrono::steady_clock::now();
+  while (pSearch->nResult < 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(pSearch->nResult.load(), FALSE);
+  delete pSearch;
+  RegCloseKey(hKey);
 }
 
 }  // namespace

@@ -134,23 +134,26 @@ TEST_F(ControlTest, ScrollBarRestoreScrollsItsParent) {
   SeqNameWindow(hwndHost, 1);
   SeqNameWindow(hwndBar, 2);
   Node* pNode = ControlNode(hwndBar, u"ScrollBar");
+  // Restore sends exactly the message of the bar's own orientation, with the position from its
+  // half of the value: 0 is a position like any other (a bar saved at its start comes back).
   struct Case {
+    DWORD dwStyle;  // SBS_HORZ or SBS_VERT
     DWORD dwValue;
     std::vector<SeqEntry> expected;
   };
   const Case kCases[] = {
-      {5u << 16,
-       {{1, WM_HSCROLL, SB_THUMBPOSITION, 2, SEQ_SENT, SEQ_LP_WND},
-        {1, WM_VSCROLL, (5u << 16) | SB_THUMBPOSITION, 2, SEQ_SENT, SEQ_LP_WND}}},
-      {7, {{1, WM_HSCROLL, (7u << 16) | SB_THUMBPOSITION, 2, SEQ_SENT, SEQ_LP_WND}}},
-      {0, {}},
+      {SBS_VERT, 5u << 16, {{1, WM_VSCROLL, (5u << 16) | SB_THUMBPOSITION, 2, SEQ_SENT, SEQ_LP_WND}}},
+      {SBS_HORZ, 7, {{1, WM_HSCROLL, (7u << 16) | SB_THUMBPOSITION, 2, SEQ_SENT, SEQ_LP_WND}}},
+      {SBS_HORZ, 0, {{1, WM_HSCROLL, SB_THUMBPOSITION, 2, SEQ_SENT, SEQ_LP_WND}}},
+      {SBS_VERT, 0, {{1, WM_VSCROLL, SB_THUMBPOSITION, 2, SEQ_SENT, SEQ_LP_WND}}},
   };
   for (const Case& c : kCases) {
+    SetWindowLongW(hwndBar, GWL_STYLE, WS_CHILD | WS_VISIBLE | c.dwStyle);
     SeqTake();
     LONG_PTR lValue = (LONG_PTR)c.dwValue;
     EXPECT_TRUE(TransferControlState(pNode, &lValue, FALSE));
     EXPECT_TRUE(SeqCompare(c.expected.data(), c.expected.size(), "scroll bar restore"))
-        << c.dwValue;
+        << c.dwStyle << " " << c.dwValue;
   }
   // Capture reads the control's own position, in the half of its orientation.
   struct CaptureCase {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include "winmodel_fixture.h"
@@ -73,13 +74,34 @@ TEST_F(HookTest, OneEntryPerWindowAndTheProcedureIsPutBack) {
   EXPECT_FALSE(IsWindowHooked(m_hwndList));
 }
 
-// Without an entry the replacement procedure calls no procedure at all and answers 0.
-TEST_F(HookTest, WithoutAnEntryNothingIsPassedOn) {
+// A message that reaches the replacement procedure after the window was unhooked (its thread
+// took the procedure before UnhookWindow put the previous one back) goes to the window's current
+// procedure. A private request without an entry is still refused: nothing is forwarded.
+TEST_F(HookTest, WithoutAnEntryMessagesGoToTheCurrentProcedure) {
   Spy();
   EXPECT_EQ(HookWndProc(m_hwndList, kSpyProbe, 5, 0), 0);
+  EXPECT_EQ(s_uSpyMsg.load(), kSpyProbe);
+  EXPECT_EQ(s_wSpyParam.load(), 5u);
+  EXPECT_EQ(HookWndProc(m_hwndList, LVM_GETITEMCOUNT, 0, 0), 3);
+  s_uSpyMsg = 0;
   HookRequest request = {kSpyProbe, nullptr, 0, nullptr, 0};
   EXPECT_EQ(HookWndProc(m_hwndList, WM_HOOK_SENDMESSAGE, (WPARAM)&request, 0), 0);
   EXPECT_EQ(s_uSpyMsg.load(), 0u);
+  // A window whose current procedure is the replacement itself, without an entry: answered 0
+  // rather than calling itself for ever.
+  HWND hwnd = SeqCreateWindow(1, WS_POPUP, nullptr);
+  SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)HookWndProc);
+  EXPECT_EQ(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0), 0);
+  DestroyWindow(hwnd);
+  // A procedure left above the replacement after the entry went (nothing put the program's own
+  // back): it reaches the replacement again, which answers 0 instead of going round.
+  s_pfnSpyPrev = (WNDPROC)HookWndProc;
+  HWND hwndAbove = SeqCreateWindow(2, WS_POPUP, nullptr);
+  SetWindowLongPtrW(hwndAbove, GWLP_WNDPROC, (LONG_PTR)SpyProc);
+  s_uSpyMsg = 0;
+  EXPECT_EQ(SendMessageW(hwndAbove, kSpyProbe, 9, 0), 0);
+  EXPECT_EQ(s_uSpyMsg.load(), kSpyProbe);
+  DestroyWindow(hwndAbove);
 }
 
 TEST_F(HookTest, RefusesNullTheAgentWindowAndNonWindows) {
@@ -198,6 +220,66 @@ TEST_F(HookTest, ItemDataSelectors) {
   }
 }
 
+// Item data that is a number, not an address (a list whose texts are not behind its item data),
+// is never read through: with a text buffer it counts as no text, a selector gives 0. The same
+// for a record whose word is a number where the selector expects an address, and for a tree
+// item's data.
+TEST_F(HookTest, ItemDataThatIsNotAnAddressIsNotRead) {
+  const LPARAM kNumber = 0x1234;
+  LVITEMW add{};
+  add.mask = LVIF_TEXT | LVIF_PARAM;
+  add.iItem = 3;
+  add.pszText = (LPWSTR)u"";
+  add.lParam = kNumber;
+  ASSERT_EQ(SendMessageW(m_hwndList, LVM_INSERTITEMW, 0, (LPARAM)&add), 3);
+  struct Case {
+    int iItem;
+    bool fBuffer;
+    int nSelector;
+    LPARAM lExpected;  // lParam afterwards (without a buffer)
+  };
+  const Case kCases[] = {
+      {3, true, 100, kNumber},
+      {3, false, ITEMDATA_SELECTOR(1, 0, 0), 0},
+      {3, false, ITEMDATA_SELECTOR(2, 1, 0), 0},
+      {1, false, ITEMDATA_SELECTOR(2, 0, 1), 0},  // Beta's word 0 is the number 10
+      {1, false, ITEMDATA_SELECTOR(2, 1, 3), 400},  // its word 1 is an address: read
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.iItem << " " << c.nSelector);
+    WCHAR buf[100];
+    buf[0] = 0;
+    buf[1] = u'x';
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = c.iItem;
+    item.pszText = c.fBuffer ? buf : nullptr;
+    item.cchTextMax = c.nSelector;
+    HookRequest request = {LVM_GETITEMW, nullptr, 0, &item, (UINT)sizeof(item)};
+    EXPECT_TRUE(ForwardHookRequest(m_hwndList, &request));
+    EXPECT_EQ(item.lParam, c.lExpected);
+    if (c.fBuffer) {
+      EXPECT_EQ(buf[0], 0);  // no text
+      EXPECT_EQ(buf[1], u'x');
+    }
+  }
+  HTREEITEM hRoot = (HTREEITEM)SendMessageW(m_hwndTree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+  TVITEMW set{};
+  set.mask = TVIF_PARAM;
+  set.hItem = hRoot;
+  set.lParam = kNumber;
+  ASSERT_TRUE(SendMessageW(m_hwndTree, TVM_SETITEMW, 0, (LPARAM)&set));
+  WCHAR text[100] = {u'x', 0};
+  TVITEMW get{};
+  get.mask = TVIF_PARAM;
+  get.hItem = hRoot;
+  get.pszText = text;
+  get.cchTextMax = 100;
+  HookRequest treeRequest = {TVM_GETITEMW, nullptr, 0, &get, (UINT)sizeof(get)};
+  EXPECT_TRUE(ForwardHookRequest(m_hwndTree, &treeRequest));
+  EXPECT_EQ(text[0], 0);
+}
+
 // Set-type requests and LVM_FINDITEMW: the text goes through the private copy (cut to 199
 // characters) and the caller's record holds its own pointer again afterwards.
 TEST_F(HookTest, SetAndFindRequestsUseThePrivateCopy) {
@@ -291,6 +373,163 @@ TEST_F(HookTest, UnhookAllWindowsDropsDeadEntriesAndRestoresLiveOnes) {
   EXPECT_EQ(g_pHookList, nullptr);
   EXPECT_EQ(GetWindowLongPtrW(m_hwndList, GWLP_WNDPROC), lBefore);
   EXPECT_EQ(SendMessageW(m_hwndList, LVM_GETITEMCOUNT, 0, 0), 3);
+}
+
+// A WM_NOTIFY that passes a hooked window while no capture is armed is passed on without its
+// record being read: programs send notifications whose lParam the hook has no business with.
+TEST_F(HookTest, NotificationRecordIsReadOnlyWhileACaptureIsArmed) {
+  HWND hwnd = SeqCreateWindow(1, WS_POPUP, nullptr);
+  ASSERT_TRUE(HookWindow(hwnd));
+  SeqTake();
+  EXPECT_EQ(SendMessageW(hwnd, WM_NOTIFY, 7, (LPARAM)0x1234), 0);
+  static const SeqEntry kPassedOn[] = {{1, WM_NOTIFY, 7, 0x1234, SEQ_SENT, 0}};
+  SEQ_CHECK(kPassedOn);
+  EXPECT_TRUE(UnhookWindow(hwnd));
+  DestroyWindow(hwnd);
+}
+
+// The private copies handed to the program are zeroed beyond what the caller's buffers filled,
+// so a record shorter than the program reads holds zeros there, never what an earlier request
+// left on the target's stack.
+std::atomic<bool> s_fSpyCopyZero{false};
+LRESULT CALLBACK CopySpyProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == kSpyProbe && lParam) {
+    const BYTE* p = (const BYTE*)lParam;
+    bool fZero = true;
+    for (int i = 4; i < HOOK_LPARAM_BUFFER; i++) fZero = fZero && p[i] == 0;
+    s_fSpyCopyZero = fZero;
+  }
+  return CallWindowProcW(s_pfnSpyPrev, hwnd, uMsg, wParam, lParam);
+}
+
+TEST_F(HookTest, ForwardedCopiesAreZeroedBeyondTheCallersBuffer) {
+  s_pfnSpyPrev = (WNDPROC)SetWindowLongPtrW(m_hwndList, GWLP_WNDPROC, (LONG_PTR)CopySpyProc);
+  ASSERT_NE(s_pfnSpyPrev.load(), nullptr);
+  static BYTE abFull[HOOK_LPARAM_BUFFER];
+  memset(abFull, 0xAB, sizeof(abFull));
+  HookRequest full = {kSpyProbe, nullptr, 0, abFull, (UINT)sizeof(abFull)};
+  ForwardHookRequest(m_hwndList, &full);  // leaves 0xAB on the target's stack
+  EXPECT_FALSE(s_fSpyCopyZero.load());
+  DWORD dwShort = 0x01020304;
+  HookRequest shortRequest = {kSpyProbe, nullptr, 0, &dwShort, (UINT)sizeof(dwShort)};
+  ForwardHookRequest(m_hwndList, &shortRequest);
+  EXPECT_TRUE(s_fSpyCopyZero.load());
+}
+
+// ---- Hooking and unhooking while the window's thread dispatches ---------------------------------
+
+const UINT kCountMsg = WM_APP + 40;   // counted by the stress target
+std::atomic<long> s_nCounted{0};
+
+LRESULT CALLBACK CountProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == kCountMsg) {
+    s_nCounted++;
+    return 1;
+  }
+  return DefWindowProcW(hwnd, uMsg, wParam, lParam);
+}
+
+struct StressWindow {
+  HANDLE hReady;
+  HWND hwnd;
+};
+
+DWORD WINAPI StressTargetThread(LPVOID p) {
+  StressWindow* s = (StressWindow*)p;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = CountProc;
+  wc.lpszClassName = u"HookStressTarget";
+  RegisterClassW(&wc);
+  s->hwnd = CreateWindowExW(0, u"HookStressTarget", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                            nullptr, nullptr);
+  SetEvent(s->hReady);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  DestroyWindow(s->hwnd);
+  return 0;
+}
+
+// A procedure put above the replacement that holds a message on its way into it until the test
+// has unhooked the window: the interleaving of the race, made certain.
+WNDPROC s_pfnGatePrev = nullptr;
+HANDLE s_hGateEntered = nullptr, s_hGateOpen = nullptr;
+
+LRESULT CALLBACK GateProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == kCountMsg) {
+    SetEvent(s_hGateEntered);
+    WaitForSingleObject(s_hGateOpen, 10000);
+  }
+  return CallWindowProcW(s_pfnGatePrev, hwnd, uMsg, wParam, lParam);
+}
+
+TEST_F(HookTest, MessageOnItsWayIntoTheReplacementWhenUnhookedReachesTheProgram) {
+  s_nCounted = 0;
+  StressWindow target{CreateEventW(nullptr, TRUE, FALSE, nullptr), nullptr};
+  HANDLE hTarget = CreateThread(nullptr, 0, StressTargetThread, &target, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(target.hReady, 5000), WAIT_OBJECT_0);
+  ASSERT_TRUE(HookWindow(target.hwnd));
+  s_hGateEntered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  s_hGateOpen = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  s_pfnGatePrev = (WNDPROC)SetWindowLongPtrW(target.hwnd, GWLP_WNDPROC, (LONG_PTR)GateProc);
+  ASSERT_EQ(s_pfnGatePrev, (WNDPROC)HookWndProc);
+  PostMessageW(target.hwnd, kCountMsg, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(s_hGateEntered, 5000), WAIT_OBJECT_0);
+  EXPECT_TRUE(UnhookWindow(target.hwnd));  // the entry goes; the program's procedure is back
+  SetEvent(s_hGateOpen);
+  PostMessageW(target.hwnd, WM_QUIT, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(hTarget, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(s_nCounted.load(), 1);
+  CloseHandle(hTarget);
+  CloseHandle(target.hReady);
+  CloseHandle(s_hGateEntered);
+  CloseHandle(s_hGateOpen);
+}
+
+std::atomic<long> s_nPosted{0};
+std::atomic<bool> s_fPostOn{false};
+
+// Posts while s_fPostOn, keeping at most 256 messages ahead of the target.
+DWORD WINAPI StressPosterThread(LPVOID p) {
+  HWND hwnd = (HWND)p;
+  while (s_fPostOn) {
+    if (s_nPosted - s_nCounted >= 256) continue;
+    if (PostMessageW(hwnd, kCountMsg, 0, 0)) s_nPosted++;
+  }
+  return 0;
+}
+
+// The window's thread takes posted messages one by one while the worker hooks and unhooks the
+// window as fast as it can: every one of them reaches the program's own procedure, none is
+// answered 0 by a replacement whose entry has just gone. Bounded in real time: 3 s of posting,
+// then at most 20 s for the target to take what is queued.
+TEST_F(HookTest, HookingWhileTheThreadDispatchesLosesNoMessage) {
+  s_nCounted = 0;
+  s_nPosted = 0;
+  StressWindow target{CreateEventW(nullptr, TRUE, FALSE, nullptr), nullptr};
+  HANDLE hTarget = CreateThread(nullptr, 0, StressTargetThread, &target, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(target.hReady, 5000), WAIT_OBJECT_0);
+  s_fPostOn = true;
+  HANDLE hPoster = CreateThread(nullptr, 0, StressPosterThread, target.hwnd, 0, nullptr);
+  long nCycles = 0;
+  auto start = std::chrono::steady_clock::now();
+  auto Elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+  while (Elapsed() < std::chrono::seconds(3) ||
+         (s_nCounted < s_nPosted && Elapsed() < std::chrono::seconds(23))) {
+    if (Elapsed() >= std::chrono::seconds(3)) s_fPostOn = false;
+    ASSERT_TRUE(HookWindow(target.hwnd));
+    ASSERT_TRUE(UnhookWindow(target.hwnd));
+    nCycles++;
+  }
+  s_fPostOn = false;
+  EXPECT_EQ(WaitForSingleObject(hPoster, 10000), WAIT_OBJECT_0);
+  Sleep(10);  // the target takes anything still queued
+  EXPECT_EQ(s_nCounted.load(), s_nPosted.load()) << nCycles << " hook cycles";
+  EXPECT_GT(s_nPosted.load(), 1000);
+  PostMessageW(target.hwnd, WM_QUIT, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(hTarget, 10000), WAIT_OBJECT_0);
+  CloseHandle(hTarget);
+  CloseHandle(hPoster);
+  CloseHandle(target.hReady);
 }
 
 // ---- Notification capture on the HTML fixture ----------------------------------------------------

@@ -118,7 +118,7 @@ TEST(MatchTree, ForegroundDescriptionEndsOnTheWindowInFront) {
   static const Case kCases[] = {
       {3, true, "App:1+(X:3+)"},  // the second one is in front
       {2, true, "App:1+(X:2+)"},  // the first one: the second is absorbed without rebinding
-      {9, false, "App:0(X:3)"},   // none in front: stays on the last one, unmatched; App fails
+      {9, false, "App:0(X:0)"},   // none in front: X is not matched, App fails, nothing stays
   };
   for (const Case& c : kCases) {
     Node* pDesc = ParseTree("{a}App({f}X)");
@@ -129,6 +129,61 @@ TEST(MatchTree, ForegroundDescriptionEndsOnTheWindowInFront) {
     focus.hwnd = (HWND)c.hwndFocus;
     EXPECT_EQ(MatchTree(pDesc, pLive, &focus) != nullptr, c.fMatch) << c.hwndFocus;
     EXPECT_EQ(Bindings(pDesc), c.pszBindings) << c.hwndFocus;
+    NodeFree(pDesc);
+    NodeFree(pLive);
+  }
+}
+
+// An attempt that fails, or a pairing that the tab-page rule rejects, leaves no binding behind in
+// any node it bound (and only there), including a foreground description that its own rule left unmatched (bound
+// to a window that is not in front) and everything below it. The window in front is named by
+// its class and live window number.
+TEST(MatchTree, FailedAttemptsLeaveNoBindings) {
+  struct Case {
+    const char* pszName;
+    const char* pszDesc;
+    const char* pszLive;
+    const char* pszFocusClass;
+    LONG_PTR hwndFocus;
+    bool fMatch;
+    const char* pszBindings;
+  };
+  static const Case kCases[] = {
+      {"foreground child not in front, with a required child", "{a}App({f}X(Edit))",
+       "{a}R(X(Edit))", "X", 9, false, "App:0(X:0(Edit:0))"},
+      {"two foreground windows, neither in front", "{a}App({f}X(Edit))", "{a}R(X(Edit),X(Edit))",
+       "X", 9, false, "App:0(X:0(Edit:0))"},
+      {"foreground child in front, a sibling missing", "{a}App({f}X(Edit),Y)", "{a}R(X(Edit))",
+       "X", 2, false, "App:0(X:0(Edit:0),Y:0)"},
+      {"optional foreground tab page rejected, another description takes it",
+       "{a}App({f}{o}Page(SysTabControl32(msctls_updown32),{o}#32770),{o}{c}*)",
+       "{a}R(Page(SysTabControl32(msctls_updown32)))", "Page", 9, true,
+       "App:1+(Page:0(SysTabControl32:0(msctls_updown32:0),#32770:0),*:2+)"},
+      {"required foreground tab page rejected",
+       "{a}App({f}Page(SysTabControl32(msctls_updown32),{o}#32770),{o}{c}*)",
+       "{a}R(Page(SysTabControl32(msctls_updown32)))", "Page", 9, false,
+       "App:0(Page:0(SysTabControl32:0(msctls_updown32:0),#32770:0),*:0)"},
+      {"tab page rejected", "{a}App(Page(SysTabControl32(msctls_updown32),{o}#32770),{o}{c}*)",
+       "{a}R(Page(SysTabControl32(msctls_updown32)))", "Page", 9, false,
+       "App:0(Page:0(SysTabControl32:0(msctls_updown32:0),#32770:0),*:0)"},
+      {"a window given before the attempt, not reached by it, stays", "{a}App(Edit,{o}List{h7})",
+       "{a}R(Static)", "X", 9, false, "App:0(Edit:0,List:7)"},
+      {"tab page with its dialog accepted",
+       "{a}App({f}Page(SysTabControl32(msctls_updown32),{o}#32770))",
+       "{a}R(Page(SysTabControl32(msctls_updown32),#32770))", "Page", 2, true,
+       "App:1+(Page:2+(SysTabControl32:3+(msctls_updown32:4+),#32770:5+))"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszName);
+    Node* pDesc = ParseTree(c.pszDesc);
+    Node* pLive = ParseTree(c.pszLive, true);
+    std::u16string focusClass = treenote::Widen(c.pszFocusClass);
+    Node focus{};
+    NodeInit(&focus);
+    focus.pszName = (LPWSTR)focusClass.c_str();
+    focus.hwnd = (HWND)c.hwndFocus;
+    EXPECT_EQ(MatchTree(pDesc, pLive, &focus) != nullptr, c.fMatch);
+    EXPECT_EQ(Bindings(pDesc), c.pszBindings);
     NodeFree(pDesc);
     NodeFree(pLive);
   }

@@ -152,12 +152,16 @@ HANDLE WINAPI CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappi
                                  LPCWSTR lpName);
 // A view of the mapping from the given offset (a multiple of 65536, else ERROR_MAPPED_ALIGNMENT)
 // for dwNumberOfBytesToMap bytes (0: to the end). FILE_MAP_WRITE needs a PAGE_READWRITE mapping
-// (else ERROR_ACCESS_DENIED). Views of a file share the file's contents: what is written into
-// one is seen by ReadFile and by other views. NULL on failure.
+// (else ERROR_ACCESS_DENIED). The views of one mapping share its memory, filled from the file
+// when the mapping was made: what is written into one is seen at once by the others, and
+// reaches the file (ReadFile, other mappings) when the view is flushed or unmapped. NULL on
+// failure.
 LPVOID WINAPI MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess,
                             DWORD dwFileOffsetHigh, DWORD dwFileOffsetLow,
                             SIZE_T dwNumberOfBytesToMap);
-// Unmaps the view starting at lpBaseAddress (the address MapViewOfFile gave).
+// Unmaps the view starting at lpBaseAddress (the address MapViewOfFile gave); a view of a file
+// mapped with FILE_MAP_WRITE is first written back to the file (FALSE when that fails: the view
+// is gone all the same).
 BOOL WINAPI UnmapViewOfFile(LPCVOID lpBaseAddress);
 // Writes the view's changed bytes (from lpBaseAddress, dwNumberOfBytesToFlush bytes or 0: the
 // whole view) back to the file; TRUE with nothing to do for a view of memory.

@@ -66,6 +66,48 @@ BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
 // The size of the block, (SIZE_T)-1 on failure.
 SIZE_T WINAPI HeapSize(HANDLE hHeap, DWORD dwFlags, LPCVOID lpMem);
 
+// ---- Address checks ------------------------------------------------------------------------
+// Answer from the host's page tables, through the kernel, without touching the memory: a probe
+// never faults, whatever the address (unmapped, PROT_NONE, freed, a number taken for an address).
+// A range that wraps past the end of the address space is bad. A size of 0 is never bad.
+// FIXME: as on the device, the answer holds only at the moment of the call; another thread may
+// change the memory's protection right after.
+// Nonzero when some byte of [lp, lp + ucb) cannot be read.
+BOOL WINAPI IsBadReadPtr(const void* lp, UINT_PTR ucb);
+// Nonzero when some byte of [lp, lp + ucb) cannot be written. Nothing is written.
+BOOL WINAPI IsBadWritePtr(LPVOID lp, UINT_PTR ucb);
+// Nonzero when the byte at lpfn cannot be read (as IsBadReadPtr of one byte).
+BOOL WINAPI IsBadCodePtr(FARPROC lpfn);
+
+// ---- Virtual memory --------------------------------------------------------------------------
+// Whole pages from the host (the PAGE_* protections are those of file mappings, wince/file.h).
+#define MEM_COMMIT 0x00001000
+#define MEM_RESERVE 0x00002000
+#define MEM_DECOMMIT 0x00004000
+#define MEM_RELEASE 0x00008000
+#define PAGE_EXECUTE 0x10
+#define PAGE_EXECUTE_READ 0x20
+#define PAGE_EXECUTE_READWRITE 0x40
+
+// New zeroed pages of at least dwSize bytes with the protection flProtect (PAGE_NOACCESS,
+// PAGE_READONLY, PAGE_READWRITE or an execute form), reserved and committed at once: MEM_RESERVE
+// alone gives pages that cannot be touched until a MEM_COMMIT of the same address, which makes
+// them accessible with its protection. NULL (ERROR_INVALID_PARAMETER) for a size of 0, an
+// unknown protection or type; NULL (ERROR_NOT_ENOUGH_MEMORY) when the host has no memory left.
+// FIXME: a lpAddress that does not come from an earlier VirtualAlloc is refused
+// (ERROR_INVALID_ADDRESS); the device may place a new region there.
+LPVOID WINAPI VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType,
+                           DWORD flProtect);
+// MEM_RELEASE with dwSize 0: gives back the whole region that VirtualAlloc made at lpAddress; its
+// pages are no longer mapped afterwards. MEM_DECOMMIT: the pages of [lpAddress, lpAddress +
+// dwSize) become inaccessible (and are zeroed when committed again). FALSE with
+// ERROR_INVALID_PARAMETER otherwise.
+BOOL WINAPI VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType);
+// Sets the protection of the pages of [lpAddress, lpAddress + dwSize) within one region from
+// VirtualAlloc; *lpflOldProtect (required) receives the protection of the first page.
+BOOL WINAPI VirtualProtect(LPVOID lpAddress, SIZE_T dwSize, DWORD flNewProtect,
+                           PDWORD lpflOldProtect);
+
 // ---- C runtime wide-string functions (WCHAR texts, NUL-terminated) ---------------------------
 size_t wcslen(const WCHAR* s);
 WCHAR* wcscpy(WCHAR* dst, const WCHAR* src);

@@ -147,11 +147,16 @@ int WINAPI GetMenuStringW(HMENU hMenu, UINT uIDItem, LPWSTR lpString, int nMaxCo
 BOOL WINAPI GetMenuItemInfoW(HMENU hMenu, UINT uItem, BOOL fByPosition, LPMENUITEMINFOW lpmii);
 #define GetMenuItemInfo GetMenuItemInfoW
 
-// Shows the popup menu to the simulated user, who chooses an item by its text path
-// (DeviceQueueMenuChoice) or dismisses it. Greyed and disabled items, separators and popups
-// cannot be chosen: such a choice dismisses the menu. With TPM_RETURNCMD the result is the
-// chosen command, 0 when dismissed; without it WM_COMMAND is posted to hwnd and the result is
-// nonzero when a command was chosen. Every menu shown is recorded (DeviceMenus).
+// Shows the popup menu as a "#32768" window at (x, y) (placed by the TPM_ alignment flags) and
+// runs the menu's loop on the calling thread until the user chooses a command or dismisses the
+// menu (Escape, a tap outside it, WM_CANCELMODE through DefWindowProcW of any window of the
+// thread, the owner destroyed, WM_QUIT); the thread's other messages are dispatched meanwhile.
+// hwnd gets WM_INITMENUPOPUP for the menu and each submenu it opens, unless TPM_NONOTIFY. Greyed
+// and disabled items, separators and popups cannot be chosen. With TPM_RETURNCMD the result is
+// the chosen command, 0 when dismissed; without it a chosen command is posted to hwnd as
+// WM_COMMAND and the result is TRUE whether or not a command was chosen. FALSE (with the last
+// error) for an invalid menu or window, or when the thread already shows a menu
+// (ERROR_POPUP_ALREADY_ACTIVE). Every menu shown is recorded (DeviceMenus).
 BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS lptpm);
 BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
                            const RECT* prcRect);

@@ -34,10 +34,13 @@
 #define MB_SETFOREGROUND 0x00010000u
 #define MB_TOPMOST 0x00040000u
 
-// Shows the text to the simulated user and returns the button chosen (IDOK, IDCANCEL, IDYES, ...):
-// the answer queued for the next box (DeviceQueueMessageBoxAnswer), or when none is queued the
-// default button's. Every box is recorded (DeviceMessageBoxes). An answer that the box does not
-// offer counts as no answer. Returns 0 when uType names no known button set.
+// Shows a modal message box owned by hWnd (NULL: none), which is disabled while it shows, and
+// returns the button the user pressed (IDOK, IDCANCEL, IDYES, ...) or the result given to
+// EndDialog on the box. The box's loop runs on the calling thread and dispatches the thread's
+// other messages (posted, sent, timers) until the user answers (see device_ui.h). Escape and
+// WM_CLOSE give IDCANCEL, or IDOK in a box whose only button is OK; a box with neither button
+// ignores them. Returns 0 when uType names no known button set, or when the box is destroyed or
+// WM_QUIT comes before an answer.
 int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 #define MessageBox MessageBoxW
 

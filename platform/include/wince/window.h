@@ -713,7 +713,12 @@ LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Same thread: as SendMessageW. Other thread: queued for it; returns at once.
 BOOL WINAPI SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // As SendMessageW, giving up after uTimeout ms of emulator time (returns 0, ERROR_TIMEOUT).
-// SMTO_BLOCK: sent messages are not answered while waiting.
+// SMTO_BLOCK: sent messages are not answered while waiting. SMTO_ABORTIFHUNG: gives up at once
+// (ERROR_TIMEOUT) when the window's thread hangs, that is, has not looked for messages for 5 s
+// and is not waiting for them, before it has taken this message. 0 with
+// ERROR_INVALID_WINDOW_HANDLE when the window is not one, or when its thread ends before it
+// takes the message. *lpdwResult (may be NULL) receives the answer (0 on failure).
+// FIXME: a message not taken when the time runs out is taken back; Windows may deliver it later.
 LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
                                    UINT fuFlags, UINT uTimeout, DWORD_PTR* lpdwResult);
 // Nonzero while the calling thread carries out a message sent by another thread.
