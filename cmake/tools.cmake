@@ -4,7 +4,14 @@
 # platform/resources.cmake, the clang of the fuzz build before project() in CMakeLists.txt.
 include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)
 
-find_package(GTest QUIET)
+# The 32-bit build compiles GoogleTest from the sources of the googletest package (CMakeLists.txt).
+if(OSTREL_M32)
+  ostrel_require_file(OSTREL_GTEST_SOURCES NAMES gtest-all.cc HINTS /usr/src/googletest/googletest/src
+    FOR "The 32-bit build (OSTREL_M32=ON), to compile GoogleTest,")
+  set(GTest_FOUND TRUE)
+else()
+  find_package(GTest QUIET)
+endif()
 if(NOT GTest_FOUND)
   ostrel_missing_package(GTest "The tests need GoogleTest (find_package(GTest) found nothing)." "")
 endif()

@@ -3,8 +3,9 @@
 #
 #   build DIR [cmake options...]   installs the packages that a build with these options needs (the
 #                                  sections of cmake/packages.txt they turn on), configures DIR and
-#                                  builds everything in it; returns non-zero when a step fails,
-#                                  after printing the error and where the full log is
+#                                  builds everything in it (only the targets in BUILD_TARGETS when
+#                                  that is set); returns non-zero when a step fails, after printing
+#                                  the error and where the full log is
 #   run_ctest DIR [ctest options]  runs the tests of DIR; a failure sets STATUS=1 and goes on
 #   packages_for [cmake options]   prints the packages a build with these options needs
 #   need_packages PKG...           installs those of PKG that are not installed yet
@@ -151,7 +152,8 @@ show_build_errors() {
 }
 
 # build DIR [cmake options...]: installs the packages these options need, configures DIR (a folder
-# under the source tree) with ninja and builds everything in it.
+# under the source tree) with ninja and builds everything in it (only the targets named in
+# BUILD_TARGETS when that is set).
 build() {
   local dir=$1
   shift
@@ -169,7 +171,7 @@ build() {
 
   log=$ROOT/$dir/build.log
   echo "== build $dir ($JOBS jobs; log: $log)"
-  if ! run_watched "$log" cmake --build "$ROOT/$dir" -j "$JOBS"; then
+  if ! run_watched "$log" cmake --build "$ROOT/$dir" -j "$JOBS" ${BUILD_TARGETS:+--target $BUILD_TARGETS}; then
     show_build_errors "$log"
     echo "== the build of $dir failed: the full log is $log" >&2
     return 1

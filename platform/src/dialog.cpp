@@ -280,22 +280,31 @@ struct DetachGuard {
 // The modal loop of a dialog made with run: the owner is disabled while it runs, the thread's
 // messages are dispatched (through IsDialogMessageW for the dialog) until EndDialog is called or
 // the dialog is destroyed; WM_QUIT ends it too and is posted again for the thread's own loop.
+// When the thread leaves the loop without returning (its process ends) the caller's frame, where
+// programs keep the dialog's records, is about to go: the dialog procedure is not called again
+// (as on the device, a program that was ended runs no more code); the window itself goes with the
+// thread's other windows.
 INT_PTR RunLoop(HWND hDlg, HWND hwndOwner, ModalRun* pRun) {
   if (hDlg == nullptr) return -1;
   bool fOwnerEnabled = hwndOwner != nullptr && IsWindowEnabled(hwndOwner);
   if (fOwnerEnabled) EnableWindow(hwndOwner, FALSE);
   MSG msg;
-  while (!Ended(hDlg, *pRun)) {
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(msg.wParam));  // the thread's loop must see WM_QUIT too
-      break;
+  try {
+    while (!Ended(hDlg, *pRun)) {
+      BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+      if (got == 0) {
+        PostQuitMessage(static_cast<int>(msg.wParam));  // the thread's loop must see WM_QUIT too
+        break;
+      }
+      if (got == -1) break;
+      if (!IsDialogMessageW(hDlg, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
     }
-    if (got == -1) break;
-    if (!IsDialogMessageW(hDlg, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+  } catch (...) {
+    if (IsWindow(hDlg)) SetWindowLongPtrW(hDlg, DWLP_DLGPROC, 0);
+    throw;
   }
   if (fOwnerEnabled) EnableWindow(hwndOwner, TRUE);
   DetachRun(pRun);

@@ -18,7 +18,10 @@ const int kScrollCx = 13;   // scroll bar width
 
 // ---- Procedure values that fit in 32 bits --------------------------------------------------------
 // GetWindowLongW (GWL_WNDPROC) cannot return a 64-bit address, so it returns 0xFFFF0000 | n,
-// where n indexes this table; CallWindowProcW and SetWindowLongW accept such values.
+// where n indexes this table; CallWindowProcW and SetWindowLongW accept such values. With a
+// 32-bit word (the device's) an address fits in a LONG: the procedure itself is the value, as on
+// the device, and no value is ever taken for a table index.
+constexpr bool kProcValues = sizeof(WNDPROC) > sizeof(LONG);
 std::vector<WNDPROC> s_procValues;
 
 LONG ProcToLong_L(WNDPROC pfn) {
@@ -31,7 +34,7 @@ LONG ProcToLong_L(WNDPROC pfn) {
 }
 
 bool IsProcValue(uintptr_t v) {
-  return (v >> 16) == 0xFFFFu || (v >> 16) == (UINTPTR_MAX >> 16);
+  return kProcValues && ((v >> 16) == 0xFFFFu || (v >> 16) == (UINTPTR_MAX >> 16));
 }
 
 WNDPROC ProcFromValue_L(uintptr_t v) {
@@ -580,10 +583,10 @@ static LONG_PTR WindowLong(HWND hWnd, int nIndex, bool fSet, LONG_PTR value, siz
     return old;
   }
   LONG_PTR old = 0;
-  bool f32 = cb == sizeof(LONG);
+  bool fProcValue = kProcValues && cb == sizeof(LONG);  // GetWindowLongW on a 64-bit word
   switch (nIndex) {
     case GWLP_WNDPROC:
-      old = f32 ? (LONG_PTR)ProcToLong_L(w->pfnProc) : (LONG_PTR)w->pfnProc;
+      old = fProcValue ? (LONG_PTR)ProcToLong_L(w->pfnProc) : (LONG_PTR)w->pfnProc;
       if (fSet) {
         WNDPROC pfn = ProcFromValue_L((uintptr_t)value);
         if (!pfn) {

@@ -161,6 +161,13 @@ bool WaitFor(const std::function<bool()>& fnDone) {
   return fnDone();
 }
 
+HWND WaitForSaveDialog() {
+  HWND hDlg = NULL;
+  if (!WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; })) return NULL;
+  DeviceSettle(5000);
+  return hDlg;
+}
+
 // fxapp's controls as the user sees them: the selected tab and the caret.
 HWND AppEdit(HWND hApp) { return GetDlgItem(GetDlgItem(hApp, FX_APP_PAGE), FX_APP_EDIT); }
 int AppTab(HWND hApp) { return (int)SendMessageW(GetDlgItem(hApp, FX_APP_TAB), TCM_GETCURSEL, 0, 0); }

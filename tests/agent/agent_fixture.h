@@ -55,6 +55,11 @@ int WINAPI TaskbarMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int);
 // Polls a condition, letting the device settle between looks; bounded.
 bool WaitFor(const std::function<bool()>& fnDone);
 
+// The naming dialog once it is ready, or NULL: a dialog is found before its controls are made and
+// filled by WM_INITDIALOG, so after it appears the device settles (the worker waits in the
+// dialog's loop then).
+HWND WaitForSaveDialog();
+
 // fxapp's controls as the user sees them: the selected tab and the caret.
 HWND AppEdit(HWND hApp);
 int AppTab(HWND hApp);
@@ -201,12 +206,8 @@ class AgentTest : public DeviceTest {
     ASSERT_TRUE(WaitFor([&] { return (m_hTaskbar = FindWindowW(kTaskbarClass, NULL)) != NULL; }));
   }
 
-  // The naming dialog once it is up, or NULL.
-  HWND WaitSaveDialog() {
-    HWND hDlg = NULL;
-    WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; });
-    return hDlg;
-  }
+  // The naming dialog once it is up and settled, or NULL.
+  HWND WaitSaveDialog() { return WaitForSaveDialog(); }
 
   // The labels of the bookmark items of the tray menu as it is shown now, in menu order:
   // "text:id" each, root items as they are, items of the "&More BookMarks..." submenus after

@@ -108,7 +108,7 @@ TEST_F(AgentTest, UpdateDatabaseReloadsAndKeepsRunning) {
   DeviceQueueMessageBoxAnswer(IDOK);
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   ASSERT_EQ(DeviceMessageBoxes().size(), 1u);
   EXPECT_EQ(Narrow(DeviceMessageBoxes()[0].text).rfind("Lists - there are unknown dialog boxes or windows!", 0), 0u);
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
@@ -131,7 +131,7 @@ TEST_F(AgentTest, UpdateDatabaseReadsANewApplicationFileAndKeepsTheBookmarks) {
   DeviceQueueMessageBoxAnswer(IDOK);
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   WCHAR szText[128] = {0};
   GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
   EXPECT_EQ(Narrow(szText), "fxtab App");
@@ -149,7 +149,7 @@ TEST_F(AgentTest, UpdateDatabaseReadsANewApplicationFileAndKeepsTheBookmarks) {
   EXPECT_NE(Flatten(DeviceMenus()[0].items).find("|L:1|"), std::string::npos) << Flatten(DeviceMenus()[0].items);
 
   Choose({u"&Save BookMark"});
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   EXPECT_TRUE(DeviceMessageBoxes().empty()) << Narrow(DeviceMessageBoxes()[0].text);
   GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
   EXPECT_EQ(Narrow(szText), "Tabs App");

@@ -41,7 +41,7 @@ TEST_F(BookmarksTest, SaveOfProgramsTheDatabaseDoesNotDescribe) {
     DeviceQueueMessageBoxAnswer(IDOK);
     Choose({u"&Save BookMark"});
     HWND hDlg = NULL;
-    ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+    ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
     std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(Narrow(boxes[0].text), std::string(c.pszName) + c.pszSuffix);
@@ -79,7 +79,7 @@ TEST_F(BookmarksTest, SaveAnsweredNoLeavesTheBookmarksFileUnchanged) {
   DeviceQueueMessageBoxAnswer(IDOK);
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
   ASSERT_TRUE(AgentUserWaitIdle());
   EXPECT_EQ(ReadDeviceFile(m_bookmarksPath), before);
@@ -153,7 +153,7 @@ TEST_F(BookmarksTest, SaveOfADescribedApplicationRecordsItsNodesAndOrdinals) {
   ASSERT_NE(hMain, nullptr);
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }))
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL)
       << (DeviceMessageBoxes().empty() ? "" : Narrow(DeviceMessageBoxes()[0].text));
   EXPECT_TRUE(DeviceMessageBoxes().empty());
   WCHAR szText[128] = {0};
@@ -193,7 +193,7 @@ TEST_F(BookmarksTest, SaveWithTheFocusInAControlCapturesItsTextAndCaret) {
   ASSERT_EQ(dwCaret, 11u);  // after "hello world"
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
   ASSERT_TRUE(AgentUserWaitIdle());
   Node* pRoot = LoadTree(m_bookmarksPath.c_str(), u"R", NULL, TRUE);
@@ -264,7 +264,7 @@ TEST_F(BookmarksTest, SavedBookmarkRestoresTheProgramClosedOrLeftElsewhere) {
 
     Choose({u"&Save BookMark"});
     HWND hDlg = NULL;
-    ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }))
+    ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL)
         << (DeviceMessageBoxes().empty() ? "" : Narrow(DeviceMessageBoxes()[0].text));
     WCHAR szText[128] = {0};
     GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
@@ -613,7 +613,7 @@ TEST_F(BookmarksTest, TypedBookmarkNameIsCutTo99Characters) {
   DeviceQueueMessageBoxAnswer(IDOK);
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (hDlg = FindWindowW(u"#32770", kSaveCaption)) != NULL; }));
+  ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   std::u16string typed;
   for (int i = 0; i < 150; ++i) typed += (char16_t)('a' + i % 26);
   ASSERT_TRUE(DeviceType(typed.c_str()));

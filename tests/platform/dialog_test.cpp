@@ -4,6 +4,7 @@
 // thread and driven from this one, and damaged templates.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -316,6 +317,59 @@ TEST_F(DialogTest, DamagedTemplatesAreRefused) {
     EXPECT_EQ(r.hDlg, nullptr) << c.what;
   }
   EXPECT_EQ(FindWindowW(u"#32770", nullptr), nullptr);
+}
+
+
+// ---- A modal dialog whose program is ended while the dialog is open -----------------------------
+
+// The program keeps the dialog's records in its own frame, as programs do with DialogBoxParamW.
+// When the process is ended its thread leaves the modal loop and its frames are gone: the dialog
+// procedure must not be called after that (it would write into a stack that is no longer its own).
+std::atomic<bool> g_fModalFrameGone{false};  // the program's frame was left
+std::atomic<int> g_nLateDialogCalls{0};      // dialog procedure calls after that
+
+struct ModalFrameMark {
+  ~ModalFrameMark() { g_fModalFrameGone = true; }
+};
+
+INT_PTR CALLBACK FrameDlgProc(HWND, UINT, WPARAM, LPARAM) {
+  if (g_fModalFrameGone) ++g_nLateDialogCalls;
+  return FALSE;
+}
+
+int WINAPI ModalFrameProgram(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  ModalFrameMark mark;
+  HRSRC hRes = FindResourceW(Module(), MAKEINTRESOURCEW(113), RT_DIALOG);
+  if (hRes == nullptr) return 1;
+  return (int)DialogBoxIndirectParamW(Module(), static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(Module(), hRes))),
+                                      nullptr, FrameDlgProc, 0);
+}
+
+const DeviceProgram kModalPrograms[] = {{u"\\Windows\\modalframe.exe", ModalFrameProgram}};
+
+class DialogEndedProgramTest : public DeviceTest {
+ protected:
+  const DeviceProgram* Programs(int* pcPrograms) override {
+    *pcPrograms = 1;
+    return kModalPrograms;
+  }
+};
+
+TEST_F(DialogEndedProgramTest, NoDialogProcedureCallAfterTheProgramsFrameIsGone) {
+  g_fModalFrameGone = false;
+  g_nLateDialogCalls = 0;
+  DWORD dwProcessId = 0;
+  HANDLE hProcess = DeviceRunProgram(u"\\Windows\\modalframe.exe", nullptr, &dwProcessId);
+  ASSERT_NE(hProcess, nullptr);
+  ASSERT_TRUE(DeviceSettle(10000));
+  HWND hDlg = FindWindowW(u"#32770", u"Do you want save bookmark ?");
+  ASSERT_NE(hDlg, nullptr);
+  EXPECT_TRUE(TerminateProcess(hProcess, 3));
+  ASSERT_EQ(WaitForSingleObject(hProcess, 10000), WAIT_OBJECT_0);
+  CloseHandle(hProcess);
+  EXPECT_TRUE(g_fModalFrameGone);
+  EXPECT_FALSE(IsWindow(hDlg));
+  EXPECT_EQ(g_nLateDialogCalls, 0);
 }
 
 }  // namespace

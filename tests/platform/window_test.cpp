@@ -170,16 +170,23 @@ TEST_F(WindowTest, OwnedWindowsStayAboveTheirOwner) {
 
 TEST_F(WindowTest, ValuesAndExtraBytes) {
   HWND w1 = SeqCreateWindow(1, WS_OVERLAPPED, nullptr);
-  EXPECT_EQ(SetWindowLongPtrW(w1, GWLP_USERDATA, 0x12345678abcdLL), 0);
-  EXPECT_EQ(GetWindowLongPtrW(w1, GWLP_USERDATA), 0x12345678abcdLL);
+  // A value that fills the pointer-sized word (32 bits on the device, 64 on the host).
+  const LONG_PTR lUserData =
+      sizeof(LONG_PTR) == 8 ? (LONG_PTR)0x12345678abcdLL : (LONG_PTR)0x1234abcdL;
+  EXPECT_EQ(SetWindowLongPtrW(w1, GWLP_USERDATA, lUserData), 0);
+  EXPECT_EQ(GetWindowLongPtrW(w1, GWLP_USERDATA), lUserData);
   // The class asked for 16 extra bytes.
   EXPECT_EQ(SetWindowLongPtrW(w1, 8, -5), 0);
   EXPECT_EQ(GetWindowLongPtrW(w1, 8), -5);
   EXPECT_EQ(SetWindowLongW(w1, 0, 77), 0);
   EXPECT_EQ(GetWindowLongW(w1, 0), 77);
-  EXPECT_EQ(GetWindowLongPtrW(w1, 9), 0);  // 9 + 8 > 16
+  const int iPastEnd = 16 - (int)sizeof(LONG_PTR) + 1;  // its word would end past the 16 bytes
+  EXPECT_EQ(GetWindowLongPtrW(w1, iPastEnd), 0);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_INDEX);
-  EXPECT_EQ(GetWindowLongW(w1, 12), -1);  // the upper half of the -5 stored at 8
+  EXPECT_EQ(GetWindowLongW(w1, 8), -5);  // the low half of the -5 stored at 8
+  if (sizeof(LONG_PTR) == 8) {
+    EXPECT_EQ(GetWindowLongW(w1, 12), -1);  // and its upper half
+  }
   SetWindowLongW(w1, GWL_ID, 33);
   EXPECT_EQ(GetWindowLongW(w1, GWL_ID), 33);
   EXPECT_EQ((WNDPROC)GetWindowLongPtrW(w1, GWLP_WNDPROC), SeqWndProc);

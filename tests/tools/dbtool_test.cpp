@@ -32,7 +32,7 @@ struct Result {
 // Runs dbtool with the arguments (a shell fragment) and collects its output.
 Result RunTool(const std::string& args, const std::string& dir) {
   std::string errFile = dir + "/stderr.txt";
-  std::string command = std::string(DBTOOL_PATH) + " " + args + " 2>" + errFile;
+  std::string command = std::string(DBTOOL_COMMAND) + " " + args + " 2>" + errFile;
   Result r;
   FILE* p = popen(command.c_str(), "r");
   char buf[4096];

@@ -532,6 +532,42 @@ TEST_F(HookTest, HookingWhileTheThreadDispatchesLosesNoMessage) {
   CloseHandle(target.hReady);
 }
 
+// Two programs' threads take their first hooked messages at once, after the device was booted again
+// (the event handle of the old device forgotten): the notification event is made by one of them and
+// read by the other, and both hand the caller the same event. Fifty rounds, each bounded in real
+// time; the ThreadSanitizer build checks that the handle is never read while it is being made.
+TEST_F(HookTest, TwoThreadsTakingHookedMessagesAtOnceShareOneNotifyEvent) {
+  s_nCounted = 0;
+  StressWindow targets[2];
+  HANDLE hThreads[2];
+  for (int i = 0; i < 2; ++i) {
+    targets[i] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), nullptr};
+    hThreads[i] = CreateThread(nullptr, 0, StressTargetThread, &targets[i], 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(targets[i].hReady, 5000), WAIT_OBJECT_0);
+    ASSERT_TRUE(HookWindow(targets[i].hwnd));
+  }
+  for (int nRound = 1; nRound <= 50; ++nRound) {
+    HANDLE hOld = g_hNotifyEvent;
+    g_hNotifyEvent = nullptr;
+    if (hOld != nullptr) CloseHandle(hOld);
+    for (const StressWindow& t : targets) PostMessageW(t.hwnd, kCountMsg, 0, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s_nCounted.load() < 2 * nRound && std::chrono::steady_clock::now() < deadline) Sleep(1);
+    ASSERT_EQ(s_nCounted.load(), 2 * nRound);
+    HANDLE hA = (HANDLE)SendMessageW(targets[0].hwnd, WM_WAIT_NOTIFY_MESSAGE, 0, 0);
+    HANDLE hB = (HANDLE)SendMessageW(targets[1].hwnd, WM_WAIT_NOTIFY_MESSAGE, 0, 0);
+    ASSERT_NE(hA, nullptr);
+    EXPECT_EQ(hA, hB) << "round " << nRound;
+    EXPECT_EQ(hA, g_hNotifyEvent) << "round " << nRound;
+  }
+  for (int i = 0; i < 2; ++i) {
+    PostMessageW(targets[i].hwnd, WM_QUIT, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(hThreads[i], 10000), WAIT_OBJECT_0);
+    CloseHandle(hThreads[i]);
+    CloseHandle(targets[i].hReady);
+  }
+}
+
 // ---- Notification capture on the HTML fixture ----------------------------------------------------
 
 class CaptureTest : public FixtureDeviceTest {

@@ -589,7 +589,8 @@ typedef struct _TBBUTTON {
   int idCommand;       // command sent with WM_COMMAND when the button is tapped
   BYTE fsState;        // TBSTATE_*
   BYTE fsStyle;        // TBSTYLE_*
-  BYTE bReserved[6];   // padding (2 bytes on 32-bit Windows)
+  BYTE bReserved[sizeof(void*) == 8 ? 6 : 2];  // padding: 6 bytes on 64-bit Windows, 2 on a
+                                              // 32-bit word (the device's)
   DWORD_PTR dwData;    // application data
   INT_PTR iString;     // index of a string added with TB_ADDSTRINGW, or a text address
 } TBBUTTON, *PTBBUTTON, *LPTBBUTTON;
