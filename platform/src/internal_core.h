@@ -291,6 +291,15 @@ void CoreWindowsInit_L(void);
 RECT CoreScreenRect_L(const WndRec* w);
 RECT CoreClientRectScreen_L(const WndRec* w);
 void CoreBringToTop_L(WndRec* w);
+// Sibling links and z-order: CoreUnlink_L takes w out of its parent's list; CoreLinkAfter_L puts
+// it below after (NULL: at the head); CoreLinkTop_L at the top of its band (topmost windows stay
+// above the others); CoreLinkBottom_L at the bottom.
+void CoreUnlink_L(WndRec* w);
+void CoreLinkAfter_L(WndRec* p, WndRec* w, WndRec* after);
+void CoreLinkTop_L(WndRec* p, WndRec* w);
+void CoreLinkBottom_L(WndRec* p, WndRec* w);
+// Sends WM_MOVE and/or WM_SIZE with the client area's position and size (without the lock).
+void CoreSendMoveSize(HWND h, bool fMove, bool fSize);
 
 // Messages.
 LRESULT CoreCallProc(WNDPROC pfn, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int nKind,

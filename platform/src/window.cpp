@@ -65,9 +65,11 @@ HWND AllocHandle_L(WndRec* w) {
   return (HWND)(uintptr_t)(((uintptr_t)gen << 16) | idx);
 }
 
+}  // namespace
+
 // ---- Links -------------------------------------------------------------------------------------
 
-void Unlink(WndRec* w) {
+void CoreUnlink_L(WndRec* w) {
   WndRec* p = w->pParent;
   if (!p) return;
   if (w->pPrev) w->pPrev->pNext = w->pNext; else p->pFirstChild = w->pNext;
@@ -75,7 +77,7 @@ void Unlink(WndRec* w) {
   w->pNext = w->pPrev = nullptr;
 }
 
-void LinkAfter(WndRec* p, WndRec* w, WndRec* after) {  // after NULL: at the head
+void CoreLinkAfter_L(WndRec* p, WndRec* w, WndRec* after) {  // after NULL: at the head
   w->pParent = p;
   w->pPrev = after;
   w->pNext = after ? after->pNext : p->pFirstChild;
@@ -84,14 +86,16 @@ void LinkAfter(WndRec* p, WndRec* w, WndRec* after) {  // after NULL: at the hea
 }
 
 // Top of w's band: topmost windows stay above the others.
-void LinkTop(WndRec* p, WndRec* w) {
+void CoreLinkTop_L(WndRec* p, WndRec* w) {
   WndRec* after = nullptr;
   if (p == g_core.pDesktop && !(w->dwExStyle & WS_EX_TOPMOST))
     for (WndRec* c = p->pFirstChild; c && (c->dwExStyle & WS_EX_TOPMOST); c = c->pNext) after = c;
-  LinkAfter(p, w, after);
+  CoreLinkAfter_L(p, w, after);
 }
 
-void LinkBottom(WndRec* p, WndRec* w) { LinkAfter(p, w, p->pLastChild); }
+void CoreLinkBottom_L(WndRec* p, WndRec* w) { CoreLinkAfter_L(p, w, p->pLastChild); }
+
+namespace {
 
 bool IsOwnedBy(WndRec* w, WndRec* owner) {
   for (WndRec* o = w->pOwner; o; o = o->pOwner)
@@ -117,7 +121,7 @@ RECT Insets(const WndRec* w) {
 // ---- Destruction -------------------------------------------------------------------------------
 
 void FreeRecord_L(WndRec* w) {
-  Unlink(w);
+  CoreUnlink_L(w);
   CoreKillWindowTimers_L(w);
   if (w->pClass) w->pClass->nWindows--;
   size_t idx = (uintptr_t)w->hwnd & 0xFFFF;
@@ -176,8 +180,16 @@ void FreeTree(HWND h) {
 
 LRESULT DestroyCall(void* ctx) { return DestroyWindow((HWND)ctx); }
 
+void CopyText(const std::u16string& s, WCHAR* out, size_t cap) {
+  size_t n = std::min(s.size(), cap - 1);
+  s.copy(out, n);
+  out[n] = 0;
+}
+
+}  // namespace
+
 // Sends WM_MOVE and WM_SIZE with the client area's position and size.
-void SendMoveSize(HWND h, bool fMove, bool fSize) {
+void CoreSendMoveSize(HWND h, bool fMove, bool fSize) {
   RECT rc = {0, 0, 0, 0};
   POINT pt = {0, 0};
   {
@@ -193,14 +205,6 @@ void SendMoveSize(HWND h, bool fMove, bool fSize) {
   if (fSize) SendMessageW(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(std::max(0L, (long)rc.right), std::max(0L, (long)rc.bottom)));
   if (fMove) SendMessageW(h, WM_MOVE, 0, MAKELPARAM(pt.x, pt.y));
 }
-
-void CopyText(const std::u16string& s, WCHAR* out, size_t cap) {
-  size_t n = std::min(s.size(), cap - 1);
-  s.copy(out, n);
-  out[n] = 0;
-}
-
-}  // namespace
 
 // ---- Internal interface ----------------------------------------------------------------------
 
@@ -259,16 +263,16 @@ static void BringGroupToTop_L(WndRec* w) {
   for (WndRec* c = p->pFirstChild; c; c = c->pNext)
     if (c != w && IsOwnedBy(c, w)) group.push_back(c);
   group.push_back(w);
-  for (WndRec* g : group) Unlink(g);
-  for (auto it = group.rbegin(); it != group.rend(); ++it) LinkTop(p, *it);
+  for (WndRec* g : group) CoreUnlink_L(g);
+  for (auto it = group.rbegin(); it != group.rend(); ++it) CoreLinkTop_L(p, *it);
 }
 
 void CoreBringToTop_L(WndRec* w) {
   WndRec* p = w->pParent;
   if (!p) return;
   if (p != g_core.pDesktop) {
-    Unlink(w);
-    LinkAfter(p, w, nullptr);
+    CoreUnlink_L(w);
+    CoreLinkAfter_L(p, w, nullptr);
     return;
   }
   // An owned window brings its owners along (below it).
@@ -471,9 +475,9 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
     w->rc = RECT{X, Y, X + nWidth, Y + nHeight};
     w->extra.assign(c->wc.cbWndExtra > 0 ? (size_t)c->wc.cbWndExtra : 0, 0);
     if (fTop)
-      LinkTop(parent, w);
+      CoreLinkTop_L(parent, w);
     else
-      LinkBottom(parent, w);
+      CoreLinkBottom_L(parent, w);
     h = w->hwnd;
     cs.lpCreateParams = lpParam;
     cs.hInstance = hInstance;
@@ -497,7 +501,7 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
     return nullptr;
   }
   if (!IsWindow(h)) return nullptr;
-  SendMoveSize(h, true, true);
+  CoreSendMoveSize(h, true, true);
   if (fVisible) {
     bool fTop;
     {
@@ -801,9 +805,9 @@ HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent) {
       return nullptr;
     }
   HWND old = w->pParent->hwnd;
-  Unlink(w);
+  CoreUnlink_L(w);
   if (p == g_core.pDesktop) w->pOwner = nullptr;
-  LinkTop(p, w);
+  CoreLinkTop_L(p, w);
   return old;
 }
 
@@ -1056,14 +1060,14 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
         fActivate = fTop;
       } else if (after == HWND_BOTTOM) {
         if (fTop) w->dwExStyle &= ~WS_EX_TOPMOST;
-        Unlink(w);
-        LinkBottom(w->pParent ? w->pParent : g_core.pDesktop, w);
+        CoreUnlink_L(w);
+        CoreLinkBottom_L(w->pParent ? w->pParent : g_core.pDesktop, w);
       } else {
         WndRec* a = CoreWnd_L(after);
         if (a && a != w && a->pParent == w->pParent) {
           WndRec* p = w->pParent;
-          Unlink(w);
-          LinkAfter(p, w, a);
+          CoreUnlink_L(w);
+          CoreLinkAfter_L(p, w, a);
         }
       }
     }
@@ -1163,7 +1167,7 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_WINDOWPOSCHANGED: {
       const WINDOWPOS* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
-      if (wp) SendMoveSize(hWnd, !(wp->flags & SWP_NOMOVE), !(wp->flags & SWP_NOSIZE));
+      if (wp) CoreSendMoveSize(hWnd, !(wp->flags & SWP_NOMOVE), !(wp->flags & SWP_NOSIZE));
       return 0;
     }
     case WM_ACTIVATE: return DefActivate(hWnd, wParam);
