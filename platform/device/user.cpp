@@ -2,9 +2,7 @@
 // and held keys.
 #define PLATFORM_CORE_PRIVATE
 #include "../src/internal_core.h"
-
-HWND UiMenuKeyWindow(void);      // trackmenu.cpp
-HWND UiMenuTakesTap(HWND hwnd);  // trackmenu.cpp
+#include "../src/internal_ui.h"
 
 namespace {
 

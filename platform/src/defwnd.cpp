@@ -1,6 +1,7 @@
 // DefWindowProcW: what a window does with the messages its own procedure passes on.
 #define PLATFORM_CORE_PRIVATE
 #include "internal_core.h"
+#include "internal_ui.h"
 
 #include <algorithm>
 
@@ -35,9 +36,6 @@ static LRESULT DefIcon(HWND hWnd, UINT msg, WPARAM which, LPARAM hIcon) {
   if (msg == WM_SETICON) *slot = (HICON)hIcon;
   return (LRESULT)old;
 }
-
-HWND CoreTakeSavedFocus(HWND hwndActivated);  // focus.cpp
-void UiCancelMenu(void);                       // trackmenu.cpp
 
 // An activated window takes the focus, unless the focus is already inside it; the window that
 // had the focus when the thread lost the foreground gets it back.

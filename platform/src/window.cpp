@@ -3,14 +3,9 @@
 // DefWindowProcW in defwnd.cpp.
 #define PLATFORM_CORE_PRIVATE
 #include "internal_core.h"
+#include "internal_ui_ctl.h"
 
 #include <algorithm>
-
-ClassRec* CoreFindClass_L(LPCWSTR name, DWORD dwProcessId);  // class.cpp
-void CoreClassesReset_L(void);                                // class.cpp
-void CoreActivateTopLevel(HWND hwnd);                         // focus.cpp
-HWND CoreWindowGone_L(WndRec* w, HWND* phwndKillFocus);       // focus.cpp
-void UiWindowBarsGone(HWND hwnd);                             // ctl_scroll.cpp
 
 namespace {
 

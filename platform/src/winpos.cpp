@@ -5,9 +5,6 @@
 
 #include <algorithm>
 
-void CoreActivateTopLevel(HWND hwnd);                         // focus.cpp
-HWND CoreWindowGone_L(WndRec* w, HWND* phwndKill);            // focus.cpp
-
 namespace {
 
 const int kCaptionCy = 20;  // caption bar height
