@@ -17,6 +17,10 @@ std::string s_registryPath;  // host path of the registry file of the running de
 
 const char* DeviceLastError(void) { return s_lastError.c_str(); }
 
+bool DeviceMountRoot(const char* pszHostDir) {
+  return pszHostDir && *pszHostDir && FsSetRoot(pszHostDir);
+}
+
 bool DeviceIsBooted(void) {
   CoreLockT lk(g_core.lock);
   return g_core.fBooted;

@@ -41,6 +41,12 @@ void DeviceShutdown(void);
 bool DeviceIsBooted(void);
 // Why the last DeviceBoot failed ("" when it did not).
 const char* DeviceLastError(void);
+// Makes the host folder pszHostDir (must exist) the device root "\" without booting the device,
+// for programs and tests that use only the file functions (CreateFileW, FindFirstFileW, ...) from
+// any host thread: a fresh disk, with the power on, no file operation counted and no fault armed.
+// The root stays until the next DeviceMountRoot or DeviceBoot, or until DeviceShutdown. False
+// (nothing changed) when pszHostDir is NULL, empty or not a folder.
+bool DeviceMountRoot(const char* pszHostDir);
 // Adds (or replaces) a program table entry while the device runs.
 bool DeviceAddProgram(LPCWSTR pszPath, DeviceProgramMain pfnMain);
 
