@@ -147,13 +147,6 @@ bool DeviceDrag(HWND hwnd, const POINT* pPath, int cPoints) {
   return PostStylus(target, WM_LBUTTONUP, keys, client);
 }
 
-bool DeviceTapScreen(int x, int y) {
-  POINT pt = {x, y};
-  HWND h = WindowFromPoint(pt);
-  if (!h || !ScreenToClient(h, &pt)) return false;
-  return DeviceTap(h, pt.x, pt.y);
-}
-
 bool DeviceType(LPCWSTR pszText) {
   HWND target = KeyTarget();
   if (!target || !pszText) return false;

@@ -108,8 +108,6 @@ HWND DeviceGetFocusWindow(void);
 // A stylus tap at client point (x, y) of the window: its top-level window comes to the front,
 // then WM_LBUTTONDOWN (MK_LBUTTON) and WM_LBUTTONUP are posted to it; the device settles.
 bool DeviceTap(HWND hwnd, int x, int y);
-// A tap at screen point (x, y) on the window found there (WindowFromPoint). False when none.
-bool DeviceTapScreen(int x, int y);
 // Two taps at client point (x, y) of the window, as DeviceTap brings it to the front: the stylus
 // messages are WM_LBUTTONDOWN, WM_LBUTTONUP, then WM_LBUTTONDBLCLK when the window's class has
 // CS_DBLCLKS (WM_LBUTTONDOWN otherwise) and WM_LBUTTONUP, each posted once the one before took
