@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "database.h"
-#include "../platform/src/internal_fs.h"  // FsSetRoot: the benchmark makes a temporary device root
+#include "device.h"  // DeviceMountRoot: the benchmark makes a temporary device root
 
 namespace {
 
@@ -119,7 +119,7 @@ struct Database {
     Write("0.tmx", Utf16(kTemplates));
     text = Utf16(MakeApplications());
     Write("apps.amx", text);
-    FsSetRoot(root);
+    DeviceMountRoot(root.c_str());
   }
   ~Database() { std::filesystem::remove_all(root); }
   void Write(const std::string& name, const std::vector<BYTE>& plain) {

@@ -8,15 +8,6 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-void CoreProgramTableSet(const DeviceProgram* pPrograms, int cPrograms);  // program_table.cpp
-ProcRec* CoreNewProc_L(const std::u16string& path, DeviceProgramMain pfnMain);
-void CoreAdoptAs_L(ProcRec* p);
-void CoreJoinFinished(void);
-void CoreEndHostProcess_L(void);
-void CoreProcessThreadEnded_L(ThreadRec* t);
-void CoreFreeThreadWindowsSilently_L(ThreadRec* t);
-void CoreForgetSelf(void);
-
 namespace {
 
 std::string s_lastError;     // why the last boot failed
@@ -25,6 +16,10 @@ std::string s_registryPath;  // host path of the registry file of the running de
 }  // namespace
 
 const char* DeviceLastError(void) { return s_lastError.c_str(); }
+
+bool DeviceMountRoot(const char* pszHostDir) {
+  return pszHostDir && *pszHostDir && FsSetRoot(pszHostDir);
+}
 
 bool DeviceIsBooted(void) {
   CoreLockT lk(g_core.lock);

@@ -2,9 +2,7 @@
 // and held keys.
 #define PLATFORM_CORE_PRIVATE
 #include "../src/internal_core.h"
-
-HWND UiMenuKeyWindow(void);      // trackmenu.cpp
-HWND UiMenuTakesTap(HWND hwnd);  // trackmenu.cpp
+#include "../src/internal_ui.h"
 
 namespace {
 
@@ -147,13 +145,6 @@ bool DeviceDrag(HWND hwnd, const POINT* pPath, int cPoints) {
     PostStylus(target, WM_MOUSEMOVE, keys | MK_LBUTTON, client);
   }
   return PostStylus(target, WM_LBUTTONUP, keys, client);
-}
-
-bool DeviceTapScreen(int x, int y) {
-  POINT pt = {x, y};
-  HWND h = WindowFromPoint(pt);
-  if (!h || !ScreenToClient(h, &pt)) return false;
-  return DeviceTap(h, pt.x, pt.y);
 }
 
 bool DeviceType(LPCWSTR pszText) {

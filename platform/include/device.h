@@ -41,6 +41,12 @@ void DeviceShutdown(void);
 bool DeviceIsBooted(void);
 // Why the last DeviceBoot failed ("" when it did not).
 const char* DeviceLastError(void);
+// Makes the host folder pszHostDir (must exist) the device root "\" without booting the device,
+// for programs and tests that use only the file functions (CreateFileW, FindFirstFileW, ...) from
+// any host thread: a fresh disk, with the power on, no file operation counted and no fault armed.
+// The root stays until the next DeviceMountRoot or DeviceBoot, or until DeviceShutdown. False
+// (nothing changed) when pszHostDir is NULL, empty or not a folder.
+bool DeviceMountRoot(const char* pszHostDir);
 // Adds (or replaces) a program table entry while the device runs.
 bool DeviceAddProgram(LPCWSTR pszPath, DeviceProgramMain pfnMain);
 
@@ -110,8 +116,6 @@ HWND DeviceGetFocusWindow(void);
 // A stylus tap at client point (x, y) of the window: its top-level window comes to the front,
 // then WM_LBUTTONDOWN (MK_LBUTTON) and WM_LBUTTONUP are posted to it; the device settles.
 bool DeviceTap(HWND hwnd, int x, int y);
-// A tap at screen point (x, y) on the window found there (WindowFromPoint). False when none.
-bool DeviceTapScreen(int x, int y);
 // Two taps at client point (x, y) of the window, as DeviceTap brings it to the front: the stylus
 // messages are WM_LBUTTONDOWN, WM_LBUTTONUP, then WM_LBUTTONDBLCLK when the window's class has
 // CS_DBLCLKS (WM_LBUTTONDOWN otherwise) and WM_LBUTTONUP, each posted once the one before took

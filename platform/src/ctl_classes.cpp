@@ -6,8 +6,6 @@
 #include "internal_core.h"
 #include "internal_ui_ctl.h"
 
-LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam);
-
 namespace {
 
 const UiClassInfo kClasses[] = {

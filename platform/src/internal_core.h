@@ -63,6 +63,11 @@ bool CoreModulePath(HMODULE hModule, std::u16string* pPath);
 // Emulator time in milliseconds since boot.
 double CoreNowMs(void);
 
+// ---- The simulated user ------------------------------------------------------------------------
+// The stylus position in screen coordinates (device/user.cpp): the pt of the messages a thread
+// takes.
+POINT CoreCursorPos(void);
+
 // ---- Text helpers ------------------------------------------------------------------------------
 // Compares two UTF-16 strings without regard to case (ASCII and Latin-1 letters).
 int CoreStrICmp(const WCHAR* a, const WCHAR* b);
@@ -260,8 +265,45 @@ ThreadRec* CoreSelf(void);
 ThreadRec* CoreSelfNoLock(void);          // the calling thread's record if it has one; never locks
 ThreadRec* CoreFindThread_L(DWORD dwId);
 ProcRec* CoreFindProc_L(DWORD dwId);
-void CoreThreadRelease_L(ThreadRec* t);
-void CoreProcRelease_L(ProcRec* p);
+
+// Threads (thread.cpp). CoreNewThread_L makes the record of a new thread of p (fAdopted: a host
+// thread that called in); CoreStartHostThread_L starts its host thread. CoreFreeThread_L is called
+// from CoreObjMaybeFree_L when the thread has ended and nothing refers to it. CoreAdoptAs_L adopts
+// the calling thread as p's main thread (the booting thread); CoreForgetSelf drops the calling
+// thread's record pointer (shutdown). CoreJoinFinished joins the host threads that have ended
+// (not the caller's own).
+ThreadRec* CoreNewThread_L(ProcRec* p, bool fAdopted);
+void CoreStartHostThread_L(ThreadRec* t);
+void CoreFreeThread_L(ThreadRec* t);
+void CoreAdoptAs_L(ProcRec* p);
+void CoreForgetSelf(void);
+void CoreJoinFinished(void);
+
+// Processes (process.cpp). CoreNewProc_L makes the record of a process of the program at path;
+// CoreFreeProc_L is called from CoreObjMaybeFree_L when nothing refers to it any more.
+// CoreProcessThreadEnded_L is called on an ending thread, after its windows are gone.
+// CoreEndHostProcess_L ends the process of the adopted threads (shutdown). CoreRunProgramMain
+// calls the program's WinMain on its main thread and returns its exit code.
+ProcRec* CoreNewProc_L(const std::u16string& path, DeviceProgramMain pfnMain);
+void CoreFreeProc_L(ProcRec* p);
+void CoreProcessThreadEnded_L(ThreadRec* t);
+void CoreEndHostProcess_L(void);
+int CoreRunProgramMain(ThreadRec* t);
+
+// The program table (device/program_table.cpp). CoreProgramTableSet replaces the table (a copy
+// is kept). CoreFindProgram finds the program a name stands for: the full path; a name without a
+// folder in \Windows\ and then in \; ".exe" added when the name has no extension. False when
+// none matches.
+void CoreProgramTableSet(const DeviceProgram* pPrograms, int cPrograms);
+bool CoreFindProgram(LPCWSTR pszName, std::u16string* pPath, DeviceProgramMain* ppfn);
+
+// Classes (class.cpp). CoreFindClass_L finds a class by name or atom: the process's own class
+// first, then a system class; NULL when none. CoreUnregisterProcessClasses_L removes the classes
+// of an ended process that no window uses any more. CoreClassesReset_L frees every class
+// (shutdown).
+ClassRec* CoreFindClass_L(LPCWSTR name, DWORD dwProcessId);
+void CoreUnregisterProcessClasses_L(DWORD dwProcessId);
+void CoreClassesReset_L(void);
 
 // Waiting. CoreBlock_L waits on t->cv until notified or the deadline (emulator ms, <0: none);
 // it records the kind of wait for settling. CoreCheckExit_L throws CoreThreadExit when the
@@ -286,11 +328,24 @@ WndRec* CoreWnd_L(HWND hwnd);              // NULL unless a live window (the des
 WndRec* CoreTopLevel_L(WndRec* w);         // the top-level ancestor (w itself when top-level)
 bool CoreIsTopLevel_L(const WndRec* w);
 void CoreDestroyThreadWindows(ThreadRec* t); // on t's own thread
+void CoreFreeThreadWindowsSilently_L(ThreadRec* t); // frees t's windows without any message
+// A procedure as GetWindowLongW (GWL_WNDPROC) may have given it (a 32-bit stand-in value) turned
+// back into the procedure's address; other values unchanged.
+WNDPROC CoreResolveProc(WNDPROC pfn);
 void CoreWindowsReset_L(void);             // frees every window and class (shutdown)
 void CoreWindowsInit_L(void);
 RECT CoreScreenRect_L(const WndRec* w);
 RECT CoreClientRectScreen_L(const WndRec* w);
 void CoreBringToTop_L(WndRec* w);
+// Sibling links and z-order: CoreUnlink_L takes w out of its parent's list; CoreLinkAfter_L puts
+// it below after (NULL: at the head); CoreLinkTop_L at the top of its band (topmost windows stay
+// above the others); CoreLinkBottom_L at the bottom.
+void CoreUnlink_L(WndRec* w);
+void CoreLinkAfter_L(WndRec* p, WndRec* w, WndRec* after);
+void CoreLinkTop_L(WndRec* p, WndRec* w);
+void CoreLinkBottom_L(WndRec* p, WndRec* w);
+// Sends WM_MOVE and/or WM_SIZE with the client area's position and size (without the lock).
+void CoreSendMoveSize(HWND h, bool fMove, bool fSize);
 
 // Messages.
 LRESULT CoreCallProc(WNDPROC pfn, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int nKind,
@@ -302,13 +357,29 @@ LRESULT CoreSendCall(ThreadRec* target, LRESULT (*pfn)(void*), void* ctx);
 bool CorePostCallAsync_L(ThreadRec* target, LRESULT (*pfn)(void*), void* ctx, HWND hwnd,
                          WPARAM wp, LPARAM lp);
 bool CorePost_L(ThreadRec* t, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// Timers (timer.cpp).
 double CoreNextTimerDue_L(ThreadRec* t);  // -1 when none
+bool CoreTimerDue_L(ThreadRec* t, double now); // some timer of t is due at now (emulator ms)
+// Takes the first due timer of t that match (msg, ctx) accepts as a WM_TIMER message into *pMsg;
+// fRemove: the timer's next due time moves on. False when none is due.
+bool CoreTakeTimer_L(ThreadRec* t, MSG* pMsg, bool (*match)(const MSG&, void*), void* ctx,
+                     bool fRemove);
 void CoreKillWindowTimers_L(WndRec* w);
 
-// Activation and focus.
-void CoreActivateTopLevel_L(WndRec* w);   // foreground + z-order now, messages on its thread
-void CoreOnWindowGone_L(WndRec* w);       // fixes foreground/active/focus when w goes away
-void CoreFocusReset_L(void);
+// Activation and focus (focus.cpp).
+// Makes the top-level window of hwnd the foreground window and brings it to the top now; the
+// activation messages (WM_ACTIVATE, focus) are sent on the threads that own the old and the new
+// window. Without the lock.
+void CoreActivateTopLevel(HWND hwnd);
+// w is hidden or goes away: the foreground, active, focus and capture windows inside it are
+// dropped. Returns the top-level window to activate next (NULL: none); *phwndKillFocus is the
+// calling thread's focus window that lost the focus (send it WM_KILLFOCUS after the lock).
+HWND CoreWindowGone_L(WndRec* w, HWND* phwndKillFocus);
+// The focus window the calling thread had when it lost the foreground, if it lies inside
+// hwndActivated and is still a window of that thread not being destroyed; forgotten either way.
+// NULL when none.
+HWND CoreTakeSavedFocus(HWND hwndActivated);
 
 // Keyboard state.
 void CoreKeysReset(void);

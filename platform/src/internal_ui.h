@@ -75,6 +75,8 @@ HWND UiMenuKeyWindow(void);
 // While a popup menu is open it has the stylus: for a tap on hwnd, the menu's first window when
 // hwnd is not one of the menu's windows (the tap goes there and dismisses the menu), else NULL.
 HWND UiMenuTakesTap(HWND hwnd);
+// Forgets the menu choices the simulated user queued and the menus recorded so far.
+void UiClearMenuRecords(void);
 
 // ---- Dialogs -----------------------------------------------------------------------------------
 

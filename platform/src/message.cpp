@@ -3,11 +3,6 @@
 #define PLATFORM_CORE_PRIVATE
 #include "internal_core.h"
 
-bool CoreTimerDue_L(ThreadRec* t, double now);  // timer.cpp
-bool CoreTakeTimer_L(ThreadRec* t, MSG* pMsg, bool (*match)(const MSG&, void*), void* ctx,
-                     bool fRemove);
-POINT CoreCursorPos(void);  // user.cpp
-
 namespace {
 
 struct Filter {

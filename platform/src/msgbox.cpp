@@ -13,8 +13,6 @@
 #include "internal_core.h"
 #include "internal_ui_dlg.h"
 
-void UiClearMenuRecords();
-
 namespace {
 
 const size_t kMaxRecords = 1000;   // oldest records are dropped beyond this

@@ -5,11 +5,6 @@
 
 #include <algorithm>
 
-ThreadRec* CoreNewThread_L(ProcRec* p, bool fAdopted);    // thread.cpp
-void CoreStartHostThread_L(ThreadRec* t);                 // thread.cpp
-void CoreUnregisterProcessClasses_L(DWORD dwProcessId);   // class.cpp
-bool CoreFindProgram(LPCWSTR pszName, std::u16string* pPath, DeviceProgramMain* ppfn); // device
-
 ProcRec* CoreNewProc_L(const std::u16string& path, DeviceProgramMain pfnMain) {
   ProcRec* p = new ProcRec();
   p->dwId = g_core.dwNextProcessId;

@@ -3,8 +3,6 @@
 #define PLATFORM_CORE_PRIVATE
 #include "internal_core.h"
 
-WNDPROC CoreResolveProc(WNDPROC pfn);  // window.cpp
-
 namespace {
 
 thread_local int t_nKind = DEVMSG_NONE;  // how the innermost message being handled arrived

@@ -7,9 +7,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-void CoreFreeThread_L(ThreadRec* t);  // thread.cpp
-void CoreFreeProc_L(ProcRec* p);      // process.cpp
-
 namespace {
 
 std::unordered_map<uintptr_t, KObject*> s_objects;  // live objects by serial

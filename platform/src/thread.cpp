@@ -111,9 +111,6 @@ void CoreAdoptAs_L(ProcRec* p) {
 
 void CoreForgetSelf(void) { t_self = nullptr; }
 
-void CoreFreeThreadWindowsSilently_L(ThreadRec* t);  // window.cpp
-void CoreProcessThreadEnded_L(ThreadRec* t);         // process.cpp
-
 // Ends an adopted thread's record: its windows go without messages (its host thread is gone).
 static void CoreEndAdopted_L(ThreadRec* t) {
   CoreFreeThreadWindowsSilently_L(t);
@@ -134,8 +131,6 @@ AdoptGuard::~AdoptGuard() {
 // ---- Waiting -------------------------------------------------------------------------------
 
 void CoreWake_L(ThreadRec* t) { t->cv.notify_one(); }
-
-double CoreNextTimerDue_L(ThreadRec* t);
 
 // With the virtual clock: when every thread waits and none settles, the clock jumps to the
 // earliest deadline of their waits (pauses, time-outs, timers) and they all look again.
@@ -227,9 +222,6 @@ bool DeviceSettle(DWORD dwMaxRealMs) {
 }
 
 // ---- The thread trampoline -------------------------------------------------------------------
-
-void CoreProcessThreadEnded_L(ThreadRec* t);  // process.cpp
-int CoreRunProgramMain(ThreadRec* t);         // process.cpp
 
 static void ThreadMain(ThreadRec* t, unsigned gen) {
   t_self = t;

@@ -1,20 +1,13 @@
-// Windows: the window table, creation and destruction, parent/owner links and z-order, window
-// values, text, geometry, SetWindowPos / ShowWindow, and DefWindowProcW.
+// Windows: the window table, creation and destruction, parent and owner links, window values,
+// text, and the queries and walks over the window tree. Position and z-order are in winpos.cpp,
+// DefWindowProcW in defwnd.cpp.
 #define PLATFORM_CORE_PRIVATE
 #include "internal_core.h"
+#include "internal_ui_ctl.h"
 
 #include <algorithm>
 
-ClassRec* CoreFindClass_L(LPCWSTR name, DWORD dwProcessId);  // class.cpp
-void CoreClassesReset_L(void);                                // class.cpp
-void CoreActivateTopLevel(HWND hwnd);                         // focus.cpp
-HWND CoreWindowGone_L(WndRec* w, HWND* phwndKillFocus);       // focus.cpp
-void UiWindowBarsGone(HWND hwnd);                             // ctl_scroll.cpp
-
 namespace {
-
-const int kCaptionCy = 20;  // caption bar height
-const int kScrollCx = 13;   // scroll bar width
 
 // ---- Procedure values that fit in 32 bits --------------------------------------------------------
 // GetWindowLongW (GWL_WNDPROC) cannot return a 64-bit address, so it returns 0xFFFF0000 | n,
@@ -68,59 +61,10 @@ HWND AllocHandle_L(WndRec* w) {
   return (HWND)(uintptr_t)(((uintptr_t)gen << 16) | idx);
 }
 
-// ---- Links -------------------------------------------------------------------------------------
-
-void Unlink(WndRec* w) {
-  WndRec* p = w->pParent;
-  if (!p) return;
-  if (w->pPrev) w->pPrev->pNext = w->pNext; else p->pFirstChild = w->pNext;
-  if (w->pNext) w->pNext->pPrev = w->pPrev; else p->pLastChild = w->pPrev;
-  w->pNext = w->pPrev = nullptr;
-}
-
-void LinkAfter(WndRec* p, WndRec* w, WndRec* after) {  // after NULL: at the head
-  w->pParent = p;
-  w->pPrev = after;
-  w->pNext = after ? after->pNext : p->pFirstChild;
-  if (w->pNext) w->pNext->pPrev = w; else p->pLastChild = w;
-  if (after) after->pNext = w; else p->pFirstChild = w;
-}
-
-// Top of w's band: topmost windows stay above the others.
-void LinkTop(WndRec* p, WndRec* w) {
-  WndRec* after = nullptr;
-  if (p == g_core.pDesktop && !(w->dwExStyle & WS_EX_TOPMOST))
-    for (WndRec* c = p->pFirstChild; c && (c->dwExStyle & WS_EX_TOPMOST); c = c->pNext) after = c;
-  LinkAfter(p, w, after);
-}
-
-void LinkBottom(WndRec* p, WndRec* w) { LinkAfter(p, w, p->pLastChild); }
-
-bool IsOwnedBy(WndRec* w, WndRec* owner) {
-  for (WndRec* o = w->pOwner; o; o = o->pOwner)
-    if (o == owner) return true;
-  return false;
-}
-
-RECT Insets(const WndRec* w) {
-  RECT r = {0, 0, 0, 0};
-  if (!w->pClass) return r;
-  if ((w->dwStyle & WS_CAPTION) == WS_CAPTION) {
-    r.left = r.right = r.bottom = 1;
-    r.top = 1 + kCaptionCy;
-  } else if (w->dwStyle & (WS_BORDER | WS_DLGFRAME)) {
-    r.left = r.right = r.top = r.bottom = 1;
-  }
-  if (w->dwExStyle & WS_EX_CLIENTEDGE) { r.left += 2; r.top += 2; r.right += 2; r.bottom += 2; }
-  if (w->dwStyle & WS_VSCROLL) r.right += kScrollCx;
-  if (w->dwStyle & WS_HSCROLL) r.bottom += kScrollCx;
-  return r;
-}
-
 // ---- Destruction -------------------------------------------------------------------------------
 
 void FreeRecord_L(WndRec* w) {
-  Unlink(w);
+  CoreUnlink_L(w);
   CoreKillWindowTimers_L(w);
   if (w->pClass) w->pClass->nWindows--;
   size_t idx = (uintptr_t)w->hwnd & 0xFFFF;
@@ -179,24 +123,6 @@ void FreeTree(HWND h) {
 
 LRESULT DestroyCall(void* ctx) { return DestroyWindow((HWND)ctx); }
 
-// Sends WM_MOVE and WM_SIZE with the client area's position and size.
-void SendMoveSize(HWND h, bool fMove, bool fSize) {
-  RECT rc = {0, 0, 0, 0};
-  POINT pt = {0, 0};
-  {
-    CoreLockT lk(g_core.lock);
-    WndRec* w = CoreWnd_L(h);
-    if (!w) return;
-    RECT in = Insets(w);
-    rc.right = (w->rc.right - w->rc.left) - in.left - in.right;
-    rc.bottom = (w->rc.bottom - w->rc.top) - in.top - in.bottom;
-    pt.x = w->rc.left + in.left;
-    pt.y = w->rc.top + in.top;
-  }
-  if (fSize) SendMessageW(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(std::max(0L, (long)rc.right), std::max(0L, (long)rc.bottom)));
-  if (fMove) SendMessageW(h, WM_MOVE, 0, MAKELPARAM(pt.x, pt.y));
-}
-
 void CopyText(const std::u16string& s, WCHAR* out, size_t cap) {
   size_t n = std::min(s.size(), cap - 1);
   s.copy(out, n);
@@ -228,57 +154,6 @@ bool CoreIsTopLevel_L(const WndRec* w) { return w->pParent == g_core.pDesktop; }
 WndRec* CoreTopLevel_L(WndRec* w) {
   while (w && w->pParent && w->pParent != g_core.pDesktop) w = w->pParent;
   return w;
-}
-
-RECT CoreScreenRect_L(const WndRec* w) {
-  RECT r = w->rc;
-  if (w->pParent && w->pParent != g_core.pDesktop) {
-    RECT pc = CoreClientRectScreen_L(w->pParent);
-    r.left += pc.left;
-    r.right += pc.left;
-    r.top += pc.top;
-    r.bottom += pc.top;
-  }
-  return r;
-}
-
-RECT CoreClientRectScreen_L(const WndRec* w) {
-  RECT r = CoreScreenRect_L(w);
-  RECT in = Insets(w);
-  r.left += in.left;
-  r.top += in.top;
-  r.right -= in.right;
-  r.bottom -= in.bottom;
-  if (r.right < r.left) r.right = r.left;
-  if (r.bottom < r.top) r.bottom = r.top;
-  return r;
-}
-
-// Brings w and every window it owns (directly or not) to the top, keeping their relative order,
-// the owned ones above it.
-static void BringGroupToTop_L(WndRec* w) {
-  WndRec* p = w->pParent;
-  std::vector<WndRec*> group;
-  for (WndRec* c = p->pFirstChild; c; c = c->pNext)
-    if (c != w && IsOwnedBy(c, w)) group.push_back(c);
-  group.push_back(w);
-  for (WndRec* g : group) Unlink(g);
-  for (auto it = group.rbegin(); it != group.rend(); ++it) LinkTop(p, *it);
-}
-
-void CoreBringToTop_L(WndRec* w) {
-  WndRec* p = w->pParent;
-  if (!p) return;
-  if (p != g_core.pDesktop) {
-    Unlink(w);
-    LinkAfter(p, w, nullptr);
-    return;
-  }
-  // An owned window brings its owners along (below it).
-  WndRec* root = w;
-  while (root->pOwner) root = root->pOwner;
-  if (root != w) BringGroupToTop_L(root);
-  BringGroupToTop_L(w);
 }
 
 void CoreWindowsInit_L(void) {
@@ -474,9 +349,9 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
     w->rc = RECT{X, Y, X + nWidth, Y + nHeight};
     w->extra.assign(c->wc.cbWndExtra > 0 ? (size_t)c->wc.cbWndExtra : 0, 0);
     if (fTop)
-      LinkTop(parent, w);
+      CoreLinkTop_L(parent, w);
     else
-      LinkBottom(parent, w);
+      CoreLinkBottom_L(parent, w);
     h = w->hwnd;
     cs.lpCreateParams = lpParam;
     cs.hInstance = hInstance;
@@ -500,7 +375,7 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
     return nullptr;
   }
   if (!IsWindow(h)) return nullptr;
-  SendMoveSize(h, true, true);
+  CoreSendMoveSize(h, true, true);
   if (fVisible) {
     bool fTop;
     {
@@ -701,39 +576,6 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
   return fWasDisabled;
 }
 
-BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
-  bool fWasVisible, fShow = nCmdShow != SW_HIDE, fActivate = false;
-  {
-    if (!CoreSelf()) return FALSE;
-    CoreLockT lk(g_core.lock);
-    WndRec* w = CoreWnd_L(hWnd);
-    if (!w || !w->pClass) return FALSE;
-    fWasVisible = (w->dwStyle & WS_VISIBLE) != 0;
-    fActivate = fShow && CoreIsTopLevel_L(w) && nCmdShow != SW_SHOWNA &&
-                nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWMINNOACTIVE &&
-                nCmdShow != SW_MINIMIZE && !w->fDestroying;
-  }
-  if (fShow != fWasVisible) {
-    SendMessageW(hWnd, WM_SHOWWINDOW, fShow ? TRUE : FALSE, 0);
-    HWND hwndNext = nullptr, hwndKill = nullptr;
-    {
-      CoreLockT lk(g_core.lock);
-      WndRec* w = CoreWnd_L(hWnd);
-      if (!w) return fWasVisible;
-      if (fShow) {
-        w->dwStyle |= WS_VISIBLE;
-      } else {
-        w->dwStyle &= ~WS_VISIBLE;
-        hwndNext = CoreWindowGone_L(w, &hwndKill);
-      }
-    }
-    if (hwndKill) SendMessageW(hwndKill, WM_KILLFOCUS, 0, 0);
-    if (hwndNext) CoreActivateTopLevel(hwndNext);
-  }
-  if (fActivate) CoreActivateTopLevel(hWnd);
-  return fWasVisible;
-}
-
 BOOL WINAPI UpdateWindow(HWND hWnd) { return IsWindow(hWnd); }
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT*, BOOL) { return hWnd ? IsWindow(hWnd) : TRUE; }
 BOOL WINAPI ValidateRect(HWND hWnd, const RECT*) { return hWnd ? IsWindow(hWnd) : TRUE; }
@@ -804,9 +646,9 @@ HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent) {
       return nullptr;
     }
   HWND old = w->pParent->hwnd;
-  Unlink(w);
+  CoreUnlink_L(w);
   if (p == g_core.pDesktop) w->pOwner = nullptr;
-  LinkTop(p, w);
+  CoreLinkTop_L(p, w);
   return old;
 }
 
@@ -901,284 +743,4 @@ DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
   }
   if (lpdwProcessId) *lpdwProcessId = w->pThread->pProc->dwId;
   return w->pThread->dwId;
-}
-
-// ---- Geometry ---------------------------------------------------------------------------------
-
-BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
-  if (!CoreSelf() || !lpRect) return FALSE;
-  CoreLockT lk(g_core.lock);
-  WndRec* w = CoreWnd_L(hWnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  *lpRect = CoreScreenRect_L(w);
-  return TRUE;
-}
-
-BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
-  if (!CoreSelf() || !lpRect) return FALSE;
-  CoreLockT lk(g_core.lock);
-  WndRec* w = CoreWnd_L(hWnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  RECT r = CoreClientRectScreen_L(w);
-  *lpRect = RECT{0, 0, r.right - r.left, r.bottom - r.top};
-  return TRUE;
-}
-
-static bool ClientOrigin(HWND hWnd, POINT* pt) {
-  if (!CoreSelf()) return false;
-  CoreLockT lk(g_core.lock);
-  WndRec* w = hWnd ? CoreWnd_L(hWnd) : g_core.pDesktop;
-  if (!w) return false;
-  RECT r = CoreClientRectScreen_L(w);
-  pt->x = r.left;
-  pt->y = r.top;
-  return true;
-}
-
-BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
-  POINT o;
-  if (!lpPoint || !ClientOrigin(hWnd, &o)) return FALSE;
-  lpPoint->x += o.x;
-  lpPoint->y += o.y;
-  return TRUE;
-}
-
-BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
-  POINT o;
-  if (!lpPoint || !ClientOrigin(hWnd, &o)) return FALSE;
-  lpPoint->x -= o.x;
-  lpPoint->y -= o.y;
-  return TRUE;
-}
-
-int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
-  POINT a, b;
-  if (!ClientOrigin(hWndFrom, &a) || !ClientOrigin(hWndTo, &b)) return 0;
-  for (UINT i = 0; i < cPoints; ++i) {
-    lpPoints[i].x += a.x - b.x;
-    lpPoints[i].y += a.y - b.y;
-  }
-  return MAKELONG((WORD)(short)(a.x - b.x), (WORD)(short)(a.y - b.y));
-}
-
-static bool Contains(const RECT& r, POINT p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-static WndRec* Deepest_L(WndRec* w, POINT pt) {
-  for (WndRec* c = w->pFirstChild; c; c = c->pNext)
-    if ((c->dwStyle & WS_VISIBLE) && Contains(CoreScreenRect_L(c), pt)) return Deepest_L(c, pt);
-  return w;
-}
-
-HWND WINAPI WindowFromPoint(POINT Point) {
-  if (!CoreSelf()) return nullptr;
-  CoreLockT lk(g_core.lock);
-  for (WndRec* c = g_core.pDesktop->pFirstChild; c; c = c->pNext)
-    if ((c->dwStyle & WS_VISIBLE) && Contains(CoreScreenRect_L(c), Point))
-      return Deepest_L(c, Point)->hwnd;
-  return nullptr;
-}
-
-HWND WINAPI ChildWindowFromPoint(HWND hWndParent, POINT Point) {
-  if (!CoreSelf()) return nullptr;
-  CoreLockT lk(g_core.lock);
-  WndRec* p = CoreWnd_L(hWndParent);
-  if (!p) return nullptr;
-  RECT cr = CoreClientRectScreen_L(p);
-  POINT s = {Point.x + cr.left, Point.y + cr.top};
-  if (!Contains(CoreScreenRect_L(p), s)) return nullptr;
-  for (WndRec* c = p->pFirstChild; c; c = c->pNext)
-    if (Contains(CoreScreenRect_L(c), s)) return c->hwnd;
-  return hWndParent;
-}
-
-BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL, DWORD dwExStyle) {
-  if (!lpRect) return FALSE;
-  WndRec tmp;
-  ClassRec cls;
-  tmp.pClass = &cls;
-  tmp.dwStyle = dwStyle;
-  tmp.dwExStyle = dwExStyle;
-  RECT in = Insets(&tmp);
-  lpRect->left -= in.left;
-  lpRect->top -= in.top;
-  lpRect->right += in.right;
-  lpRect->bottom += in.bottom;
-  return TRUE;
-}
-
-BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
-                         UINT uFlags) {
-  WINDOWPOS wp = {hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags};
-  RECT old;
-  {
-    if (!CoreSelf()) return FALSE;
-    CoreLockT lk(g_core.lock);
-    WndRec* w = CoreWnd_L(hWnd);
-    if (!w || !w->pClass) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-    old = w->rc;
-    if (uFlags & SWP_NOMOVE) {
-      wp.x = old.left;
-      wp.y = old.top;
-    }
-    if (uFlags & SWP_NOSIZE) {
-      wp.cx = old.right - old.left;
-      wp.cy = old.bottom - old.top;
-    }
-  }
-  if (!(uFlags & SWP_NOSENDCHANGING)) SendMessageW(hWnd, WM_WINDOWPOSCHANGING, 0, (LPARAM)&wp);
-  bool fActivate = false;
-  HWND hwndNext = nullptr, hwndKill = nullptr;
-  {
-    CoreLockT lk(g_core.lock);
-    WndRec* w = CoreWnd_L(hWnd);
-    if (!w) return FALSE;
-    w->rc = RECT{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
-    bool fTop = CoreIsTopLevel_L(w);
-    if (!(wp.flags & SWP_NOZORDER)) {
-      HWND after = wp.hwndInsertAfter;
-      if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
-        if (fTop) {
-          if (after == HWND_TOPMOST) w->dwExStyle |= WS_EX_TOPMOST;
-          else w->dwExStyle &= ~WS_EX_TOPMOST;
-        }
-        CoreBringToTop_L(w);
-        fActivate = fTop;
-      } else if (after == HWND_TOP) {
-        CoreBringToTop_L(w);
-        fActivate = fTop;
-      } else if (after == HWND_BOTTOM) {
-        if (fTop) w->dwExStyle &= ~WS_EX_TOPMOST;
-        Unlink(w);
-        LinkBottom(w->pParent ? w->pParent : g_core.pDesktop, w);
-      } else {
-        WndRec* a = CoreWnd_L(after);
-        if (a && a != w && a->pParent == w->pParent) {
-          WndRec* p = w->pParent;
-          Unlink(w);
-          LinkAfter(p, w, a);
-        }
-      }
-    }
-    if (wp.flags & SWP_SHOWWINDOW) w->dwStyle |= WS_VISIBLE;
-    if (wp.flags & SWP_HIDEWINDOW) {
-      w->dwStyle &= ~WS_VISIBLE;
-      hwndNext = CoreWindowGone_L(w, &hwndKill);
-    }
-    if ((wp.flags & SWP_NOACTIVATE) || !(w->dwStyle & WS_VISIBLE)) fActivate = false;
-  }
-  if (hwndKill) SendMessageW(hwndKill, WM_KILLFOCUS, 0, 0);
-  SendMessageW(hWnd, WM_WINDOWPOSCHANGED, 0, (LPARAM)&wp);
-  if (hwndNext) CoreActivateTopLevel(hwndNext);
-  if (fActivate) CoreActivateTopLevel(hWnd);
-  return TRUE;
-}
-
-BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {
-  return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-BOOL WINAPI BringWindowToTop(HWND hWnd) {
-  return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
-
-// ---- DefWindowProcW -------------------------------------------------------------------------
-
-static LRESULT DefSetText(HWND hWnd, LPCWSTR psz) {
-  CoreLockT lk(g_core.lock);
-  WndRec* w = CoreWnd_L(hWnd);
-  if (!w) return FALSE;
-  w->text = CoreStr(psz);
-  return TRUE;
-}
-
-static LRESULT DefGetText(HWND hWnd, size_t cch, WCHAR* out) {
-  if (!out || cch == 0) return 0;
-  CoreLockT lk(g_core.lock);
-  WndRec* w = CoreWnd_L(hWnd);
-  if (!w) {
-    out[0] = 0;
-    return 0;
-  }
-  size_t n = std::min(w->text.size(), cch - 1);
-  w->text.copy(out, n);
-  out[n] = 0;
-  return (LRESULT)n;
-}
-
-static LRESULT DefIcon(HWND hWnd, UINT msg, WPARAM which, LPARAM hIcon) {
-  CoreLockT lk(g_core.lock);
-  WndRec* w = CoreWnd_L(hWnd);
-  if (!w) return 0;
-  HICON* slot = which == ICON_BIG ? &w->hIconBig : &w->hIconSmall;
-  HICON old = *slot;
-  if (msg == WM_SETICON) *slot = (HICON)hIcon;
-  return (LRESULT)old;
-}
-
-HWND CoreTakeSavedFocus(HWND hwndActivated);  // focus.cpp
-void UiCancelMenu(void);                       // trackmenu.cpp
-
-// An activated window takes the focus, unless the focus is already inside it; the window that
-// had the focus when the thread lost the foreground gets it back.
-static LRESULT DefActivate(HWND hWnd, WPARAM wParam) {
-  if (LOWORD(wParam) == WA_INACTIVE) return 0;
-  HWND saved = CoreTakeSavedFocus(hWnd);
-  HWND focus = GetFocus();
-  if (focus == hWnd || IsChild(hWnd, focus)) return 0;
-  SetFocus(saved ? saved : hWnd);
-  return 0;
-}
-
-static LRESULT PassToParent(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  HWND parent = nullptr;
-  {
-    CoreLockT lk(g_core.lock);
-    WndRec* w = CoreWnd_L(hWnd);
-    if (w && (w->dwStyle & WS_CHILD) && w->pParent != g_core.pDesktop) parent = w->pParent->hwnd;
-  }
-  return parent ? SendMessageW(parent, msg, wParam, lParam) : 0;
-}
-
-LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  switch (Msg) {
-    case WM_NCCREATE: {
-      const CREATESTRUCTW* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      if (cs && cs->lpszName) DefSetText(hWnd, cs->lpszName);
-      return TRUE;
-    }
-    case WM_SETTEXT: return DefSetText(hWnd, (LPCWSTR)lParam);
-    case WM_GETTEXT: return DefGetText(hWnd, (size_t)wParam, (WCHAR*)lParam);
-    case WM_GETTEXTLENGTH: return (LRESULT)CoreGetWindowText(hWnd).size();
-    case WM_CLOSE: DestroyWindow(hWnd); return 0;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(hWnd, WM_CLOSE, 0, 0);
-      return 0;
-    case WM_WINDOWPOSCHANGED: {
-      const WINDOWPOS* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
-      if (wp) SendMoveSize(hWnd, !(wp->flags & SWP_NOMOVE), !(wp->flags & SWP_NOSIZE));
-      return 0;
-    }
-    case WM_ACTIVATE: return DefActivate(hWnd, wParam);
-    case WM_SETICON:
-    case WM_GETICON: return DefIcon(hWnd, Msg, wParam, lParam);
-    case WM_MOUSEACTIVATE: return MA_ACTIVATE;
-    case WM_CANCELMODE: UiCancelMenu(); return 0;
-    case WM_NCHITTEST: return HTCLIENT;
-    case WM_QUERYENDSESSION: return TRUE;
-    case WM_NOTIFYFORMAT: return NFR_UNICODE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return PassToParent(hWnd, Msg, wParam, lParam);
-  }
-  return 0;
 }

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "internal_fs.h"
+#include "device.h"
 
 std::u16string W(const std::string& s) {
   std::u16string w;
@@ -80,7 +80,7 @@ std::string ScriptCodes(const Node* pNode) {
 DeviceRoot::DeviceRoot() {
   char szTemplate[] = "/tmp/ostrel-db-XXXXXX";
   host = mkdtemp(szTemplate);
-  FsSetRoot(host);
+  DeviceMountRoot(host.c_str());
 }
 
 DeviceRoot::~DeviceRoot() {

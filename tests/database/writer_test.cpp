@@ -8,7 +8,6 @@
 
 #include "dbtest.h"
 #include "device.h"
-#include "internal_fs.h"
 
 namespace {
 
@@ -364,7 +363,7 @@ TEST(Writer, AFaultAtEachOperationOfAWriteKeepsTheOldOrTheNewBookmarks) {
       int nResult = WriteTree(TEXT("\\BookMark.bmx"), pNew, TRUE);
       if (nFault == 2) {
         EXPECT_TRUE(DevicePowerIsOff());
-        FsSetRoot(device.host);  // the device again on what is on its disk
+        DeviceMountRoot(device.host.c_str());  // the device again on what is on its disk
       }
       WCHAR szLoad[MAX_PATH];
       ASSERT_TRUE(RecoverTreeFile(TEXT("\\BookMark.bmx"), szLoad));

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "internal_fs.h"
 #include "temp_root.h"
 
 namespace {
@@ -129,6 +130,24 @@ TEST_F(FileTest, NoRootNoFiles) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
   ASSERT_TRUE(FsSetRoot(root_));
   EXPECT_NE(GetFileAttributesW(u"\\A.TXT"), INVALID_FILE_ATTRIBUTES);
+}
+
+// A host folder mounted as the root without booting: a folder only, and a fresh disk each time.
+TEST_F(FileTest, MountRootWithoutBooting) {
+  MakeFile("a.txt", "x");
+  MakeFile("other/b.txt", "y");
+  const std::string file = root_ + "/a.txt", missing = root_ + "/missing";
+  const char* const bad[] = {nullptr, "", file.c_str(), missing.c_str()};
+  for (const char* psz : bad) {
+    EXPECT_FALSE(DeviceMountRoot(psz)) << (psz ? psz : "(null)");
+    EXPECT_NE(GetFileAttributesW(u"\\a.txt"), INVALID_FILE_ATTRIBUTES);  // the root stays
+  }
+  ASSERT_TRUE(DeviceFailFileOp(0, DEVFILE_ANY, 1, ERROR_DISK_FULL));
+  ASSERT_TRUE(DeviceMountRoot((root_ + "/other").c_str()));
+  EXPECT_EQ(GetFileAttributesW(u"\\a.txt"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW(u"\\B.TXT"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(CreateDirectoryW(u"\\made", nullptr));  // the fault armed on the old disk is gone
+  EXPECT_TRUE(HostExists("other/made"));
 }
 
 TEST_F(FileTest, CreationDispositions) {

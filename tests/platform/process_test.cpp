@@ -191,12 +191,12 @@ TEST_F(ProcessTest, SuspendedStart) {
 
 // A program that pauses 300 ms and 50 ms on its main thread and 200 ms on a second thread, and
 // waits 120 ms for an event that never comes (a time-out that runs out is a pause too).
-DWORD WINAPI PauseTwice(LPVOID) {
+static DWORD WINAPI PauseTwice(LPVOID) {
   Sleep(200);
   return 0;
 }
 
-int PauserMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+static int PauserMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   HANDLE h = CreateThread(nullptr, 0, PauseTwice, nullptr, 0, nullptr);
   Sleep(300);
   Sleep(50);

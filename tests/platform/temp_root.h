@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "../../platform/src/internal_fs.h"
 #include "../../platform/src/internal_handle.h"
+#include "device.h"
 #include "wince.h"
 
 class TempRootTest : public ::testing::Test {
@@ -21,7 +21,7 @@ class TempRootTest : public ::testing::Test {
     char tmpl[] = "/tmp/ostrel-root-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
-    ASSERT_TRUE(FsSetRoot(root_));
+    ASSERT_TRUE(DeviceMountRoot(root_.c_str()));
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
 

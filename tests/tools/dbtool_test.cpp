@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "database.h"
-#include "internal_fs.h"
+#include "device.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST_F(DbTool, DumpInCanonicalForm) {
 
 TEST_F(DbTool, DumpReadsWhatTheWriterWrites) {
   // A bookmarks file written by the agent's writer, with a values block.
-  ASSERT_TRUE(FsSetRoot(dir));
+  ASSERT_TRUE(DeviceMountRoot(dir.c_str()));
   Node* pRoot = NodeCreateExtended(BOOKMARKS_ROOT_NAME);
   Node* p = NodeCreateExtended(TEXT("App"));
   NodeAppendChild(pRoot, p, TRUE);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "database.h"
+#include "device.h"
 #include "dump.h"
-#include "internal_fs.h"
 
 static const char kUsage[] =
     "usage: dbtool scramble IN OUT | descramble IN OUT | dump [--bookmarks] [--templates FILE] PATTERN |"
@@ -178,7 +178,7 @@ static bool EndsWithNoCase(const std::string& s, const char* pszSuffix) {
 // loaded as the templates tree itself, any other with an empty templates root (the agent's
 // fallback when 0.tmx is missing). *ppTemplates receives a separate templates tree to free.
 static Node* LoadLikeTheAgent(LoadOptions* pOptions, Node** ppTemplates, std::string* pError) {
-  if (!FsSetRoot("/")) {
+  if (!DeviceMountRoot("/")) {
     *pError = "cannot use the host file system";
     return NULL;
   }

@@ -2,8 +2,8 @@
 // there, as the stylus would.
 #include <cstring>
 
-#include "internal_core.h"
-#include "internal_ui_ctl.h"
+#include "../src/internal_core.h"
+#include "../src/internal_ui_ctl.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the tray icons and the cursor. The simulated user, the tests and the demo read it.
 #include <vector>
 
-#include "internal_core.h"
-#include "internal_ui_ctl.h"
+#include "../src/internal_core.h"
+#include "../src/internal_ui_ctl.h"
 
 namespace {
 
