@@ -8,14 +8,6 @@
 #include "hook.h"
 #include "winmodel.h"
 
-// Copies at most cchOut - 1 characters of pszSource after what pszOut holds; returns pszOut.
-static LPWSTR AppendCut(LPWSTR pszOut, int cchOut, LPCWSTR pszSource) {
-  int i = (int)wcslen(pszOut);
-  for (; i < cchOut - 1 && pszSource && *pszSource; ++i) pszOut[i] = *pszSource++;
-  pszOut[i] = 0;
-  return pszOut;
-}
-
 static Node* s_pSaveNode = NULL;  // the node dialog 113 names (worker thread only)
 
 LPWSTR GetFileTitleNoExt(LPCWSTR pszPath, LPWSTR pszOut) {
@@ -38,8 +30,8 @@ BOOL StatementRunsProgram(const Statement* pStatement, LPCWSTR pszName) {
   // Upper-case copies in fixed buffers; longer texts are cut, never overrun.
   WCHAR szProgram[264], szName[260];
   szProgram[0] = szName[0] = 0;
-  AppendCut(szProgram, 264, pszProgram);
-  AppendCut(szName, 260, pszName);
+  AppendTextCut(szProgram, 264, pszProgram);
+  AppendTextCut(szName, 260, pszName);
   _wcsupr(szProgram);
   _wcsupr(szName);
   return wcsstr(szProgram, szName) != NULL;
@@ -77,20 +69,20 @@ static Node* MakeProgramBookmark(DWORD dwProcessId) {
   WCHAR szText[SAVE_MESSAGE_CCH];
   szName[0] = szText[0] = 0;
   if (pKnown) {
-    AppendCut(szName, UNKNOWN_APP_NAME_CCH, pKnown->pszName);
-    AppendCut(szText, SAVE_MESSAGE_CCH, szName);
-    AppendCut(szText, SAVE_MESSAGE_CCH,
+    AppendTextCut(szName, UNKNOWN_APP_NAME_CCH, pKnown->pszName);
+    AppendTextCut(szText, SAVE_MESSAGE_CCH, szName);
+    AppendTextCut(szText, SAVE_MESSAGE_CCH,
               TEXT(" - there are unknown dialog boxes or windows! You can save the bookmark, it will not restore ")
               TEXT("the state, but only run the application.\nTo get advanced features please contact the vendor ")
               TEXT("and update your Ostrel database."));
   } else {
-    AppendCut(szName, UNKNOWN_APP_NAME_CCH, szTitle);
+    AppendTextCut(szName, UNKNOWN_APP_NAME_CCH, szTitle);
     // The name keeps its " App" ending even when the title must be cut to fit.
     int cchRoom = UNKNOWN_APP_NAME_CCH - 1 - 4;
     if ((int)wcslen(szName) > cchRoom) szName[cchRoom] = 0;
-    AppendCut(szName, UNKNOWN_APP_NAME_CCH, TEXT(" App"));
-    AppendCut(szText, SAVE_MESSAGE_CCH, szName);
-    AppendCut(szText, SAVE_MESSAGE_CCH,
+    AppendTextCut(szName, UNKNOWN_APP_NAME_CCH, TEXT(" App"));
+    AppendTextCut(szText, SAVE_MESSAGE_CCH, szName);
+    AppendTextCut(szText, SAVE_MESSAGE_CCH,
               TEXT(" - application is unknown! You can only run the application.\nTo get advanced features ")
               TEXT("please contact the vendor and update your Ostrel database."));
   }

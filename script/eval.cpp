@@ -248,12 +248,4 @@ BOOL IsWindowOperand(const Operand* pOperand) {
   return pOperand && pOperand->nKind == OPERAND_NODEREF && pOperand->nValue == SELECTOR_P;
 }
 
-void CopyTextCut(LPWSTR pszDest, int cchDest, LPCWSTR pszSource) {
-  if (!pszDest || cchDest <= 0) return;
-  int i = 0;
-  if (pszSource)
-    for (; i < cchDest - 1 && pszSource[i]; i++) pszDest[i] = pszSource[i];
-  pszDest[i] = 0;
-}
-
 void SetTextResult(ScriptContext* c) { c->pStatement->lResult = (LONG_PTR)c->pszText; }

@@ -182,6 +182,14 @@ LPWSTR FindBlank(LPCWSTR psz);
 // the number (psz itself when there was none).
 LONG DecimalToLong(LPCWSTR psz, LPCWSTR* ppEnd);
 
+// Copies at most cchDest - 1 characters of pszSource and a terminator into pszDest: a longer
+// text is cut, so the buffer is never overrun. NULL pszSource gives an empty text; NULL pszDest
+// or cchDest <= 0 writes nothing.
+void CopyTextCut(LPWSTR pszDest, int cchDest, LPCWSTR pszSource);
+// The same after the text pszDest already holds (cchDest is the size of the whole buffer):
+// nothing is appended when the text fills it. Returns pszDest.
+LPWSTR AppendTextCut(LPWSTR pszDest, int cchDest, LPCWSTR pszSource);
+
 // A copy of the first cch characters of psz (the whole text when cch < 0) with a terminating
 // NUL, from the local heap; the caller releases it with LocalFree. NULL psz or no memory: NULL.
 LPWSTR StringDuplicate(LPCWSTR psz, int cch);

@@ -4,6 +4,7 @@
 
 #include "hook.h"
 #include "hook_internal.h"
+#include "script.h"
 
 BOOL g_fNotifyWait = FALSE;
 LPWSTR g_pszNotifyText = NULL;
@@ -40,14 +41,6 @@ void WidenStringCut(LPWSTR pszDest, int cchDest, LPCSTR pszSource) {
   if (!pszDest || !pszSource || cchDest <= 0) return;
   int i = 0;
   for (; i < cchDest - 1 && pszSource[i]; i++) pszDest[i] = WidenByte(pszSource[i]);
-  pszDest[i] = 0;
-}
-
-// Copies at most cchDest - 1 characters of psz and a terminator (cchDest <= 0: nothing).
-static void CopyTextCut(LPWSTR pszDest, int cchDest, LPCWSTR pszSource) {
-  if (!pszDest || !pszSource || cchDest <= 0) return;
-  int i = 0;
-  for (; i < cchDest - 1 && pszSource[i]; i++) pszDest[i] = pszSource[i];
   pszDest[i] = 0;
 }
 
