@@ -10,6 +10,7 @@
 
 #include "wince.h"
 #include "node.h"
+#include "winmodel.h"
 
 // ---- Identifiers (the same numbers as resources/ostrel.rc) ----------------------------------------
 #define IDD_ABOUT 103
@@ -36,7 +37,7 @@
 
 #define WM_TRAYNOTIFY (WM_APP + 100)  // 0x8064: the tray icon's callback message
 
-#define AGENT_CLASS_NAME TEXT("Brenvik Ostrel")        // window class and message box caption
+#define AGENT_CLASS_NAME AGENT_CAPTION                 // window class and message box caption
 #define AGENT_WINDOW_TITLE TEXT("Brenvik Ostrel Support")
 #define AGENT_PROGRAM_PATH TEXT("\\Program Files\\Ostrel\\ostrel.exe")
 #define AGENT_FOLDER TEXT("\\Program Files\\Ostrel")

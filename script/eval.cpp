@@ -2,6 +2,8 @@
 // selectors, node paths, and the bounded wait for a node's window.
 #include "interp.h"
 
+BYTE g_fScriptError = 0;
+
 // The variable an index names; indices outside the table name the last variable.
 static LONG_PTR* VariableAt(LONG_PTR nIndex) {
   if (nIndex < 0) nIndex = 0;

@@ -206,6 +206,14 @@ LPWSTR StringDuplicate(LPCWSTR psz, int cch);
 #define SCRIPT_NEST_MAX 32       // nested "WM_APPLYCOMMAND" levels before the statement fails
 #define ID_RANGE_LAST 0xFFFF     // "WM_GETIDFROMRANGE" asks no identifier above this (16 bits)
 
+// ---- The error flag ----------------------------------------------------------------------------
+
+// The interpreter's error flag (one byte, worker thread only). Set when a wait for a window runs
+// out, when a restore statement fails, when an exchange with another program times out, and by
+// RefreshBindings when the application's window has gone; cleared by the save and restore
+// procedures. While it is set every wait ends at once.
+extern BYTE g_fScriptError;
+
 // ---- Evaluation and assignment (context: node, root, bookmark) -------------------------------
 // node: the node whose script runs (never NULL for scripts); root: the application node whose
 // bindings waits refresh (NULL: nothing waits, bindings are read as they stand); bookmark: the
