@@ -41,8 +41,6 @@
 #define AGENT_WINDOW_TITLE TEXT("Brenvik Ostrel Support")
 #define AGENT_PROGRAM_PATH TEXT("\\Program Files\\Ostrel\\ostrel.exe")
 #define AGENT_FOLDER TEXT("\\Program Files\\Ostrel")
-#define HELP_PROGRAM_PATH TEXT("\\Windows\\peghelp.exe")
-#define HELP_FILE_PATH TEXT("\\Windows\\Ostrel.htp")
 
 // ---- Global state (defined in agent.cpp) ---------------------------------------------------------
 extern HINSTANCE g_hInstance;             // module of ostrel.exe; resources come from it
@@ -142,14 +140,5 @@ INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam
 // ---- Worker thread (worker.cpp) ------------------------------------------------------------------
 // Runs one request per wake-up until g_fWorkerRun is found cleared; then ExitThread (0).
 DWORD WINAPI WorkerThreadProc(LPVOID pParam);
-
-// ---- Installation on the emulated device (install.cpp) ------------------------------------------
-// Adds ostrel.exe (AGENT_PROGRAM_PATH) and the help viewer peghelp.exe to the running device's
-// program table, makes the agent's folder and writes the help file Ostrel.htp. FALSE on failure.
-BOOL AgentInstall(void);
-// The help viewer: shows the help file named by its command line (looked up in \Windows when the
-// name has no folder) in a read-only window of class "PegHelp".
-int WINAPI PegHelpMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd);
-#define PEGHELP_CLASS TEXT("PegHelp")
 
 #endif

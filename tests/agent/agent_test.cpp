@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "agent.h"
+#include "agent_install.h"
 #include "bookmarks.h"
 #include "database.h"
 #include "device_fixture.h"
