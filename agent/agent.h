@@ -12,28 +12,9 @@
 #include "node.h"
 #include "winmodel.h"
 
-// ---- Identifiers (the same numbers as resources/ostrel.rc) ----------------------------------------
-#define IDD_ABOUT 103
-#define IDM_TRAYMENU 112
-#define IDD_SAVEBOOKMARK 113
-#define IDI_PRODUCT 114
-#define IDI_AGENT 117
-#define IDI_ANIM0 118
-#define IDI_ANIM2 119
-#define IDI_ANIM1 120
-#define IDC_APPNAME 1000
-#define IDC_MENUROOT 1001
-#define IDC_BOOKMARKNAME 1002
-#define IDC_ANIM0 1004
-#define IDC_ANIM1 1005
-#define IDC_ANIM2 1006
-#define IDM_ABOUT 40006
-#define IDM_UPDATEDB 40007
-#define IDM_SAVEBOOKMARK 40010
-#define IDM_HELP 40012
-#define IDM_OPTIONS 40013
-#define IDM_EXIT 40014
-#define IDT_ABOUTANIM 258
+// ---- Identifiers ----------------------------------------------------------------------------------
+#include "ostrel/ostrel_ids.h"  // the dialogs, menu, icons and controls of resources/ostrel.rc
+#define IDT_ABOUTANIM 258       // the About box's animation timer
 
 #define WM_TRAYNOTIFY (WM_APP + 100)  // 0x8064: the tray icon's callback message
 
