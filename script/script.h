@@ -195,7 +195,7 @@ LPWSTR AppendTextCut(LPWSTR pszDest, int cchDest, LPCWSTR pszSource);
 LPWSTR StringDuplicate(LPCWSTR psz, int cch);
 
 // ============================================================================================
-// Evaluation half and runner: added with the interpreter.
+// Evaluation half and runner
 // ============================================================================================
 
 // ---- Interpreter limits ----------------------------------------------------------------------
@@ -252,8 +252,6 @@ LPWSTR StatementText(const Statement* pStatement);
 // Releases the statement's text buffer (StatementFreeList does, for every statement it frees).
 // A variable that holds an address inside a released text is set to 0.
 void StatementTextRelease(const Statement* pStatement);
-// Releases every statement text buffer, as StatementTextRelease does.
-void StatementTextsRelease(void);
 // The number of statement text buffers held.
 int StatementTextCount(void);
 
