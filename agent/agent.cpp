@@ -34,21 +34,13 @@ static const WCHAR s_szTemplatesFile[] = TEXT("0.tmx");
 static const WCHAR s_szApplicationsFile[] = TEXT("*.amx");
 static const WCHAR s_szBookmarksFile[] = TEXT("BookMark.bmx");
 
-// Copies at most cchOut - 1 characters of pszSource and a NUL.
-static void CopyCut(LPWSTR pszOut, int cchOut, LPCWSTR pszSource) {
-  int i = 0;
-  for (; i < cchOut - 1 && pszSource[i]; ++i) pszOut[i] = pszSource[i];
-  pszOut[i] = 0;
-}
-
 LPWSTR BuildDataPath(LPWSTR pszOut, LPCWSTR pszDir, LPCWSTR pszName) {
   WCHAR szTemp[MAX_PATH];  // pszOut may be the buffer that holds pszName
   size_t cchDir = wcslen(pszDir);
-  CopyCut(szTemp, MAX_PATH, pszDir);
-  if (cchDir == 0 || pszDir[cchDir - 1] != '\\') CopyCut(szTemp + wcslen(szTemp), MAX_PATH - (int)wcslen(szTemp), TEXT("\\"));
-  size_t cch = wcslen(szTemp);
-  CopyCut(szTemp + cch, MAX_PATH - (int)cch, pszName);
-  CopyCut(pszOut, MAX_PATH, szTemp);
+  CopyTextCut(szTemp, MAX_PATH, pszDir);
+  if (cchDir == 0 || pszDir[cchDir - 1] != '\\') AppendTextCut(szTemp, MAX_PATH, TEXT("\\"));
+  AppendTextCut(szTemp, MAX_PATH, pszName);
+  CopyTextCut(pszOut, MAX_PATH, szTemp);
   return pszOut;
 }
 
@@ -73,10 +65,9 @@ LPWSTR GetPathDirectory(LPCWSTR pszPath, LPWSTR pszOut, LPCWSTR pszName) {
   }
   if (pszName) {
     if (pszName[0] == '\\') ++pszName;
-    size_t cch = wcslen(szTemp);
-    CopyCut(szTemp + cch, MAX_PATH - (int)cch, pszName);
+    AppendTextCut(szTemp, MAX_PATH, pszName);
   }
-  CopyCut(pszOut, MAX_PATH, szTemp);
+  CopyTextCut(pszOut, MAX_PATH, szTemp);
   return pszOut;
 }
 
@@ -228,9 +219,9 @@ static void ResetAgentGlobals(void) {
   g_hSaveTarget = NULL;
   g_dwSaveTargetProcess = 0;
   g_szAgentDir[0] = 0;
-  CopyCut(g_szTemplatesPath, MAX_PATH, s_szTemplatesFile);
-  CopyCut(g_szApplicationsPattern, MAX_PATH, s_szApplicationsFile);
-  CopyCut(g_szBookmarksPath, MAX_PATH, s_szBookmarksFile);
+  CopyTextCut(g_szTemplatesPath, MAX_PATH, s_szTemplatesFile);
+  CopyTextCut(g_szApplicationsPattern, MAX_PATH, s_szApplicationsFile);
+  CopyTextCut(g_szBookmarksPath, MAX_PATH, s_szBookmarksFile);
   g_pTemplatesRoot = NULL;
   g_pApplicationsRoot = NULL;
   g_pBookmarksRoot = NULL;

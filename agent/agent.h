@@ -10,38 +10,18 @@
 
 #include "wince.h"
 #include "node.h"
+#include "winmodel.h"
 
-// ---- Identifiers (the same numbers as resources/ostrel.rc) ----------------------------------------
-#define IDD_ABOUT 103
-#define IDM_TRAYMENU 112
-#define IDD_SAVEBOOKMARK 113
-#define IDI_PRODUCT 114
-#define IDI_AGENT 117
-#define IDI_ANIM0 118
-#define IDI_ANIM2 119
-#define IDI_ANIM1 120
-#define IDC_APPNAME 1000
-#define IDC_MENUROOT 1001
-#define IDC_BOOKMARKNAME 1002
-#define IDC_ANIM0 1004
-#define IDC_ANIM1 1005
-#define IDC_ANIM2 1006
-#define IDM_ABOUT 40006
-#define IDM_UPDATEDB 40007
-#define IDM_SAVEBOOKMARK 40010
-#define IDM_HELP 40012
-#define IDM_OPTIONS 40013
-#define IDM_EXIT 40014
-#define IDT_ABOUTANIM 258
+// ---- Identifiers ----------------------------------------------------------------------------------
+#include "ostrel/ostrel_ids.h"  // the dialogs, menu, icons and controls of resources/ostrel.rc
+#define IDT_ABOUTANIM 258       // the About box's animation timer
 
 #define WM_TRAYNOTIFY (WM_APP + 100)  // 0x8064: the tray icon's callback message
 
-#define AGENT_CLASS_NAME TEXT("Brenvik Ostrel")        // window class and message box caption
+#define AGENT_CLASS_NAME AGENT_CAPTION                 // window class and message box caption
 #define AGENT_WINDOW_TITLE TEXT("Brenvik Ostrel Support")
 #define AGENT_PROGRAM_PATH TEXT("\\Program Files\\Ostrel\\ostrel.exe")
 #define AGENT_FOLDER TEXT("\\Program Files\\Ostrel")
-#define HELP_PROGRAM_PATH TEXT("\\Windows\\peghelp.exe")
-#define HELP_FILE_PATH TEXT("\\Windows\\Ostrel.htp")
 
 // ---- Global state (defined in agent.cpp) ---------------------------------------------------------
 extern HINSTANCE g_hInstance;             // module of ostrel.exe; resources come from it
@@ -141,14 +121,5 @@ INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam
 // ---- Worker thread (worker.cpp) ------------------------------------------------------------------
 // Runs one request per wake-up until g_fWorkerRun is found cleared; then ExitThread (0).
 DWORD WINAPI WorkerThreadProc(LPVOID pParam);
-
-// ---- Installation on the emulated device (install.cpp) ------------------------------------------
-// Adds ostrel.exe (AGENT_PROGRAM_PATH) and the help viewer peghelp.exe to the running device's
-// program table, makes the agent's folder and writes the help file Ostrel.htp. FALSE on failure.
-BOOL AgentInstall(void);
-// The help viewer: shows the help file named by its command line (looked up in \Windows when the
-// name has no folder) in a read-only window of class "PegHelp".
-int WINAPI PegHelpMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd);
-#define PEGHELP_CLASS TEXT("PegHelp")
 
 #endif

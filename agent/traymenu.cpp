@@ -4,14 +4,6 @@
 
 #include "database.h"
 
-// Copies at most cchOut - 1 characters of pszSource after what pszOut holds; returns pszOut.
-static LPWSTR AppendCut(LPWSTR pszOut, int cchOut, LPCWSTR pszSource) {
-  int i = (int)wcslen(pszOut);
-  for (; i < cchOut - 1 && pszSource && *pszSource; ++i) pszOut[i] = *pszSource++;
-  pszOut[i] = 0;
-  return pszOut;
-}
-
 LPWSTR GetBookmarkLabel(const Node* pBookmark, LPWSTR pszOut) {
   return NodeFormatLabel(pBookmark, pszOut, BOOKMARK_LABEL_CCH);
 }
@@ -78,7 +70,7 @@ HMENU AppendBookmarkItems(HMENU hPopup, HMENU* ahSubmenus, int nBookmarks, int* 
       HMENU hSubmenu = CreatePopupMenu();
       ahSubmenus[*pnSubmenus] = hSubmenu;
       WCHAR szTitle[102] = TEXT("&");
-      AppendCut(szTitle, 102, b->pszName);
+      AppendTextCut(szTitle, 102, b->pszName);
       AppendMenuW(hMore, MF_POPUP | uGrayed, (UINT_PTR)hSubmenu, szTitle);
       nGroup = (*pnSubmenus)++;
     }
@@ -126,7 +118,7 @@ void DeleteBookmark(int nPosition) {
   // The question holds the name cut so that the whole text fits its buffer of 1000 characters.
   WCHAR szName[900];
   szName[0] = 0;
-  AppendCut(szName, 900, pszName);
+  AppendTextCut(szName, 900, pszName);
   WCHAR szText[1000];
   wsprintfW(szText, TEXT("Delete '\"%s\"' bookmark. Are you sure?"), szName);
   g_fDeleteQuestionOpen = 1;

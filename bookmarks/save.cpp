@@ -1,5 +1,5 @@
 // Saving a bookmark: captures the program in front (or, for a program the database does not
-// describe, a bookmark that only starts it), lets the user name it in dialog 113, appends it to
+// describe, a bookmark that only starts it), lets the user name it in dialog IDD_SAVEBOOKMARK, appends it to
 // the bookmarks tree and rewrites BookMark.bmx.
 #include "bookmarks.h"
 
@@ -8,15 +8,17 @@
 #include "hook.h"
 #include "winmodel.h"
 
-// Copies at most cchOut - 1 characters of pszSource after what pszOut holds; returns pszOut.
-static LPWSTR AppendCut(LPWSTR pszOut, int cchOut, LPCWSTR pszSource) {
-  int i = (int)wcslen(pszOut);
-  for (; i < cchOut - 1 && pszSource && *pszSource; ++i) pszOut[i] = *pszSource++;
-  pszOut[i] = 0;
-  return pszOut;
-}
+#define RUN_PROGRAM_CCH 264       // the program text of a "WM_EXECUTE" statement as compared
+#define TITLE_NAME_CCH 1000       // a window title that becomes a bookmark's name (longer: cut)
+#define SAVE_START_PAUSE_MS 300   // before the capture: the tray menu that was chosen closes
+#define SAVE_SETTLE_MS 100        // after the target came to the front: its windows settle
+#define CAPTURE_PRIORITY 0        // the worker's priority while it captures (time-critical)
+#define WORKER_PRIORITY 3         // the worker's priority otherwise (normal)
+#define PLATFORM_WIN32_NT 2       // OSVERSIONINFO.dwPlatformId of Windows NT, whose releases
+#define NT_ICON_MESSAGE_MAJOR 4   // before 4 and 3.52 take the dialog's icon from its class
+#define NT_ICON_MESSAGE_MINOR 52  // instead of WM_SETICON
 
-static Node* s_pSaveNode = NULL;  // the node dialog 113 names (worker thread only)
+static Node* s_pSaveNode = NULL;  // the node dialog IDD_SAVEBOOKMARK names (worker thread only)
 
 LPWSTR GetFileTitleNoExt(LPCWSTR pszPath, LPWSTR pszOut) {
   LPCWSTR pStart = wcsrchr(pszPath, '\\');
@@ -36,10 +38,9 @@ BOOL StatementRunsProgram(const Statement* pStatement, LPCWSTR pszName) {
   LPCWSTR pszProgram = (LPCWSTR)OperandEval(pStatement->pArg2, NULL, NULL, NULL);
   if (!pszProgram) return FALSE;
   // Upper-case copies in fixed buffers; longer texts are cut, never overrun.
-  WCHAR szProgram[264], szName[260];
-  szProgram[0] = szName[0] = 0;
-  AppendCut(szProgram, 264, pszProgram);
-  AppendCut(szName, 260, pszName);
+  WCHAR szProgram[RUN_PROGRAM_CCH], szName[MAX_PATH];
+  CopyTextCut(szProgram, RUN_PROGRAM_CCH, pszProgram);
+  CopyTextCut(szName, MAX_PATH, pszName);
   _wcsupr(szProgram);
   _wcsupr(szName);
   return wcsstr(szProgram, szName) != NULL;
@@ -77,20 +78,20 @@ static Node* MakeProgramBookmark(DWORD dwProcessId) {
   WCHAR szText[SAVE_MESSAGE_CCH];
   szName[0] = szText[0] = 0;
   if (pKnown) {
-    AppendCut(szName, UNKNOWN_APP_NAME_CCH, pKnown->pszName);
-    AppendCut(szText, SAVE_MESSAGE_CCH, szName);
-    AppendCut(szText, SAVE_MESSAGE_CCH,
+    AppendTextCut(szName, UNKNOWN_APP_NAME_CCH, pKnown->pszName);
+    AppendTextCut(szText, SAVE_MESSAGE_CCH, szName);
+    AppendTextCut(szText, SAVE_MESSAGE_CCH,
               TEXT(" - there are unknown dialog boxes or windows! You can save the bookmark, it will not restore ")
               TEXT("the state, but only run the application.\nTo get advanced features please contact the vendor ")
               TEXT("and update your Ostrel database."));
   } else {
-    AppendCut(szName, UNKNOWN_APP_NAME_CCH, szTitle);
+    AppendTextCut(szName, UNKNOWN_APP_NAME_CCH, szTitle);
     // The name keeps its " App" ending even when the title must be cut to fit.
     int cchRoom = UNKNOWN_APP_NAME_CCH - 1 - 4;
     if ((int)wcslen(szName) > cchRoom) szName[cchRoom] = 0;
-    AppendCut(szName, UNKNOWN_APP_NAME_CCH, TEXT(" App"));
-    AppendCut(szText, SAVE_MESSAGE_CCH, szName);
-    AppendCut(szText, SAVE_MESSAGE_CCH,
+    AppendTextCut(szName, UNKNOWN_APP_NAME_CCH, TEXT(" App"));
+    AppendTextCut(szText, SAVE_MESSAGE_CCH, szName);
+    AppendTextCut(szText, SAVE_MESSAGE_CCH,
               TEXT(" - application is unknown! You can only run the application.\nTo get advanced features ")
               TEXT("please contact the vendor and update your Ostrel database."));
   }
@@ -126,7 +127,7 @@ static BOOL BringSaveTargetToFront(void) {
 Node* CaptureBookmark(void) {
   if (!BringSaveTargetToFront()) return NULL;
   HWND hwndFront = GetForegroundWindow();
-  Sleep(100);
+  Sleep(SAVE_SETTLE_MS);
   HWND hwndTop = GetForegroundTopWindow();
   // No window of the agent's own process is ever captured.
   if (!hwndTop || IsAgentWindow(hwndTop) || !g_fWorkerRun) return NULL;
@@ -164,9 +165,9 @@ LPWSTR GetDefaultBookmarkName(Node* pNode) {
   pNode->hwnd = w;
   if (p && p->pszDisplayName) return NodeSetDisplayName(pNode, p->pszDisplayName);
   if (GetWindowTextLengthW(w)) {
-    WCHAR szTitle[1000];  // longer titles are cut
+    WCHAR szTitle[TITLE_NAME_CCH];  // longer titles are cut
     szTitle[0] = 0;
-    GetWindowTextW(w, szTitle, 1000);
+    GetWindowTextW(w, szTitle, TITLE_NAME_CCH);
     return NodeSetDisplayName(pNode, szTitle);
   }
   if (p && p->fHasText && p->pszText) return NodeSetDisplayName(pNode, p->pszText);
@@ -182,7 +183,8 @@ static void OnSaveDialogInit(HWND hDlg, Node* pNode) {
   vi.dwOSVersionInfoSize = sizeof vi;
   GetVersionEx(&vi);
   HICON hIcon = LoadIconW(g_hInstance, MAKEINTRESOURCEW(IDI_AGENT));
-  if (vi.dwPlatformId == 2 && vi.dwMajorVersion < 4 && vi.dwMinorVersion < 52) {
+  if (vi.dwPlatformId == PLATFORM_WIN32_NT && vi.dwMajorVersion < NT_ICON_MESSAGE_MAJOR &&
+      vi.dwMinorVersion < NT_ICON_MESSAGE_MINOR) {
     SetClassLongPtrW(hDlg, GCLP_HICON, (LONG_PTR)hIcon);
   } else {
     SendMessageW(hDlg, WM_SETICON, ICON_BIG, (LPARAM)hIcon);
@@ -224,13 +226,13 @@ INT_PTR CALLBACK SaveBookmarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
 
 void SaveBookmark(void) {
   HCURSOR hPrevious = SetCursor(LoadCursorW(NULL, IDC_WAIT));
-  Sleep(300);
+  Sleep(SAVE_START_PAUSE_MS);
   // Exit chosen meanwhile: nothing is captured, nothing is shown.
   Node* pNode = NULL;
   if (g_fWorkerRun) {
-    SetThreadPriority(g_hWorkerThread, 0);
+    SetThreadPriority(g_hWorkerThread, CAPTURE_PRIORITY);
     pNode = CaptureBookmark();
-    SetThreadPriority(g_hWorkerThread, 3);
+    SetThreadPriority(g_hWorkerThread, WORKER_PRIORITY);
   }
   SetCursor(hPrevious);
   if (!g_fWorkerRun) {

@@ -288,19 +288,12 @@ Statement* StatementInsertAt(Statement* pFirst, Statement* pStatement, int k) {
   return pFirst;
 }
 
-// Copies at most cchOut - 1 characters of pszSource after what pszOut holds.
-static void AppendCut(LPWSTR pszOut, int cchOut, LPCWSTR pszSource) {
-  int i = (int)wcslen(pszOut);
-  for (; i < cchOut - 1 && pszSource && *pszSource; ++i) pszOut[i] = *pszSource++;
-  pszOut[i] = 0;
-}
-
 LPWSTR NodeFormatLabel(const Node* pNode, LPWSTR pszOut, int cchOut) {
   pszOut[0] = 0;
-  AppendCut(pszOut, cchOut, pNode->pszName);
+  AppendTextCut(pszOut, cchOut, pNode->pszName);
   for (const Node* p = pNode->pChild; p; p = p->pChild) {
-    AppendCut(pszOut, cchOut, TEXT(" -> "));
-    AppendCut(pszOut, cchOut, p->pszName);
+    AppendTextCut(pszOut, cchOut, TEXT(" -> "));
+    AppendTextCut(pszOut, cchOut, p->pszName);
   }
   return pszOut;
 }

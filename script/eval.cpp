@@ -2,6 +2,8 @@
 // selectors, node paths, and the bounded wait for a node's window.
 #include "interp.h"
 
+BYTE g_fScriptError = 0;
+
 // The variable an index names; indices outside the table name the last variable.
 static LONG_PTR* VariableAt(LONG_PTR nIndex) {
   if (nIndex < 0) nIndex = 0;
@@ -246,14 +248,6 @@ Node* ArgNodeOrSelf(ScriptContext* c, const Operand* pOperand) {
 
 BOOL IsWindowOperand(const Operand* pOperand) {
   return pOperand && pOperand->nKind == OPERAND_NODEREF && pOperand->nValue == SELECTOR_P;
-}
-
-void CopyTextCut(LPWSTR pszDest, int cchDest, LPCWSTR pszSource) {
-  if (!pszDest || cchDest <= 0) return;
-  int i = 0;
-  if (pszSource)
-    for (; i < cchDest - 1 && pszSource[i]; i++) pszDest[i] = pszSource[i];
-  pszDest[i] = 0;
 }
 
 void SetTextResult(ScriptContext* c) { c->pStatement->lResult = (LONG_PTR)c->pszText; }

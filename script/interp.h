@@ -29,8 +29,6 @@ BOOL ArgEvalNoRoot(ScriptContext* c, const Operand* pOperand, LONG_PTR* plValue)
 Node* ArgNodeOrSelf(ScriptContext* c, const Operand* pOperand);
 // Nonzero when the operand is a node reference with the selector P.
 BOOL IsWindowOperand(const Operand* pOperand);
-// Copies at most cchDest - 1 characters of pszSource and a terminator (NULL source: empty).
-void CopyTextCut(LPWSTR pszDest, int cchDest, LPCWSTR pszSource);
 // The statement's text buffer becomes its result.
 void SetTextResult(ScriptContext* c);
 // Carries out the statement by its message code.

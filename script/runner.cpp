@@ -62,16 +62,6 @@ int StatementTextCount(void) {
   return n;
 }
 
-void StatementTextsRelease(void) {
-  for (int i = 0; i < STATEMENT_TEXT_BUCKETS; i++) {
-    while (s_apTextBuckets[i]) {
-      StatementTextEntry* e = s_apTextBuckets[i];
-      s_apTextBuckets[i] = e->pNext;
-      FreeTextEntry(e);
-    }
-  }
-}
-
 // ---- Statements ----------------------------------------------------------------------------------
 
 static int s_nNesting = 0;  // "WM_APPLYCOMMAND" levels now running or collecting

@@ -182,12 +182,20 @@ LPWSTR FindBlank(LPCWSTR psz);
 // the number (psz itself when there was none).
 LONG DecimalToLong(LPCWSTR psz, LPCWSTR* ppEnd);
 
+// Copies at most cchDest - 1 characters of pszSource and a terminator into pszDest: a longer
+// text is cut, so the buffer is never overrun. NULL pszSource gives an empty text; NULL pszDest
+// or cchDest <= 0 writes nothing.
+void CopyTextCut(LPWSTR pszDest, int cchDest, LPCWSTR pszSource);
+// The same after the text pszDest already holds (cchDest is the size of the whole buffer):
+// nothing is appended when the text fills it. Returns pszDest.
+LPWSTR AppendTextCut(LPWSTR pszDest, int cchDest, LPCWSTR pszSource);
+
 // A copy of the first cch characters of psz (the whole text when cch < 0) with a terminating
 // NUL, from the local heap; the caller releases it with LocalFree. NULL psz or no memory: NULL.
 LPWSTR StringDuplicate(LPCWSTR psz, int cch);
 
 // ============================================================================================
-// Evaluation half and runner: added with the interpreter.
+// Evaluation half and runner
 // ============================================================================================
 
 // ---- Interpreter limits ----------------------------------------------------------------------
@@ -197,6 +205,14 @@ LPWSTR StringDuplicate(LPCWSTR psz, int cch);
 #define SCRIPT_IDLE_TRIES 100    // "WM_WAIT_IDLE" and the "WM_EXECUTE" poll: 100 x 100 ms = 10 s
 #define SCRIPT_NEST_MAX 32       // nested "WM_APPLYCOMMAND" levels before the statement fails
 #define ID_RANGE_LAST 0xFFFF     // "WM_GETIDFROMRANGE" asks no identifier above this (16 bits)
+
+// ---- The error flag ----------------------------------------------------------------------------
+
+// The interpreter's error flag (one byte, worker thread only). Set when a wait for a window runs
+// out, when a restore statement fails, when an exchange with another program times out, and by
+// RefreshBindings when the application's window has gone; cleared by the save and restore
+// procedures. While it is set every wait ends at once.
+extern BYTE g_fScriptError;
 
 // ---- Evaluation and assignment (context: node, root, bookmark) -------------------------------
 // node: the node whose script runs (never NULL for scripts); root: the application node whose
@@ -236,8 +252,6 @@ LPWSTR StatementText(const Statement* pStatement);
 // Releases the statement's text buffer (StatementFreeList does, for every statement it frees).
 // A variable that holds an address inside a released text is set to 0.
 void StatementTextRelease(const Statement* pStatement);
-// Releases every statement text buffer, as StatementTextRelease does.
-void StatementTextsRelease(void);
 // The number of statement text buffers held.
 int StatementTextCount(void);
 

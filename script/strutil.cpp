@@ -1,5 +1,5 @@
 // String helpers of the script parser and the database loader: skipping, trimming, blanks,
-// decimal numbers and copies, all on NUL-terminated wide strings.
+// decimal numbers, copies and cut copies, all on NUL-terminated wide strings.
 #include "script.h"
 
 static inline BOOL IsSpaceChar(WCHAR c) {
@@ -76,4 +76,19 @@ LPWSTR StringDuplicate(LPCWSTR psz, int cch) {
   memcpy(pszCopy, psz, n * sizeof(WCHAR));
   pszCopy[n] = 0;
   return pszCopy;
+}
+
+void CopyTextCut(LPWSTR pszDest, int cchDest, LPCWSTR pszSource) {
+  if (!pszDest || cchDest <= 0) return;
+  int i = 0;
+  if (pszSource)
+    for (; i < cchDest - 1 && pszSource[i]; i++) pszDest[i] = pszSource[i];
+  pszDest[i] = 0;
+}
+
+LPWSTR AppendTextCut(LPWSTR pszDest, int cchDest, LPCWSTR pszSource) {
+  if (!pszDest) return NULL;
+  int cchHeld = (int)wcslen(pszDest);
+  CopyTextCut(pszDest + cchHeld, cchDest - cchHeld, pszSource);
+  return pszDest;
 }

@@ -2,7 +2,6 @@
 // nodes, copies the descriptions into the chain and captures what restoring will need.
 #include "bookmarks.h"
 
-#include "agent.h"
 #include "winmodel.h"
 
 BOOL CaptureNode(Node* pChain, Node* pDesc, Node* pApp) {
@@ -16,7 +15,7 @@ BOOL CaptureNode(Node* pChain, Node* pDesc, Node* pApp) {
         if (pCard->pszText && pCard->nOrdinal == 2 && _wcsicmp(pCard->pszText, TEXT("< Name >")) == 0) {
           SetCursor(NULL);  // the wait cursor goes before a message that interrupts the save
           MessageBoxW(NULL, TEXT("The Contact is new. Please save it and continue with the bookmark."),
-                      AGENT_CLASS_NAME, MB_SETFOREGROUND | MB_ICONERROR);
+                      AGENT_CAPTION, MB_SETFOREGROUND | MB_ICONERROR);
           fResult = FALSE;
         }
       }

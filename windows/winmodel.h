@@ -11,15 +11,9 @@
 #include "node.h"
 #include "script.h"
 
-// ============================================================================================
-// Shared error flag
-// ============================================================================================
-
-// The interpreter's error flag (one byte, worker thread only). Set when a wait for a window runs
-// out, when a restore statement fails, and by RefreshBindings when the application's window has
-// gone; cleared by the save and restore procedures. While it is set every wait ends at once.
-// Defined in windows/globals.cpp until the interpreter takes it over (one definition only).
-extern BYTE g_fScriptError;
+// The caption of the agent's message boxes: the agent's name, which is also its window class
+// (AGENT_CLASS_NAME is this text).
+#define AGENT_CAPTION TEXT("Brenvik Ostrel")
 
 // ============================================================================================
 // Live snapshots and tree searches

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "agent.h"
+#include "agent_install.h"
 #include "agent_user.h"
 #include "hook.h"
 #include "device_ui.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "agent.h"
+#include "agent_install.h"
 #include "agent_user.h"
 #include "bookmarks.h"
 #include "database.h"

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "agent.h"
+#include "agent_install.h"
 #include "fixtures.h"
 
 const ChaosProgram g_aChaosPrograms[] = {

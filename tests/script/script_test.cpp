@@ -2,6 +2,7 @@
 // copies of scripts and the string helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,48 @@ TEST(StringHelpers, SkipTrimFind) {
   EXPECT_EQ(SkipChars(NULL, TEXT(" ")), nullptr);
   EXPECT_EQ(TrimBlanks(NULL), nullptr);
   EXPECT_EQ(FindBlank(NULL), nullptr);
+}
+
+// The one text-cutting pair of the code base: every fixed buffer of the agent is filled through
+// it, so a cut must stop at the buffer's last cell and never write past it.
+TEST(StringHelpers, CopyAndAppendCutToTheBuffer) {
+  struct {
+    const char* pszStart;   // what the buffer holds before (Append only)
+    const char* pszSource;  // NULL: no source
+    int cchDest;            // the size handed in
+    const char* pszCopy;    // CopyTextCut's result
+    const char* pszAppend;  // AppendTextCut's result
+  } cases[] = {
+      {"", "abc", 8, "abc", "abc"},       {"xy", "abc", 8, "abc", "xyabc"},
+      {"xy", "abcdef", 5, "abcd", "xyab"}, {"xyzw", "abc", 5, "abc", "xyzw"},
+      {"xy", "abc", 1, "", "xy"},         {"xy", NULL, 8, "", "xy"},
+      {"", "", 8, "", ""},                {"xy", "abcdefgh", 8, "abcdefg", "xyabcde"},
+  };
+  const WCHAR kGuard = 0x7E7E;
+  for (const auto& c : cases) {
+    for (int nAppend = 0; nAppend < 2; nAppend++) {
+      WCHAR sz[16];
+      for (WCHAR& ch : sz) ch = kGuard;
+      std::u16string start = W(c.pszStart), source = c.pszSource ? W(c.pszSource) : u"";
+      for (size_t i = 0; i <= start.size(); i++) sz[i] = start.c_str()[i];
+      LPCWSTR pszSource = c.pszSource ? source.c_str() : NULL;
+      if (nAppend) {
+        EXPECT_EQ(AppendTextCut(sz, c.cchDest, pszSource), sz);
+      } else {
+        CopyTextCut(sz, c.cchDest, pszSource);
+      }
+      EXPECT_EQ(A(sz), nAppend ? c.pszAppend : c.pszCopy) << c.pszSource << " " << nAppend;
+      // Nothing is written past the buffer handed in (nor past a start text longer than it).
+      int cchUsed = std::max(c.cchDest, (int)start.size() + 1);
+      for (int i = cchUsed; i < 16; i++) EXPECT_EQ(sz[i], kGuard) << c.pszSource << " at " << i;
+    }
+  }
+  // No buffer, or no room at all: nothing is written.
+  WCHAR sz[2] = {kGuard, kGuard};
+  CopyTextCut(sz, 0, TEXT("abc"));
+  CopyTextCut(NULL, 8, TEXT("abc"));
+  EXPECT_EQ(AppendTextCut(NULL, 8, TEXT("abc")), nullptr);
+  EXPECT_EQ(sz[0], kGuard);
 }
 
 TEST(StringHelpers, DecimalToLong) {
