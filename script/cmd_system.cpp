@@ -288,7 +288,9 @@ HWND ResolveExploreWindow(Node* pApp, HWND hwnd) {
   NodeFree(pSnapshot);
   HWND hwndResult = hwnd;
   if (!fLoading) {
-    DestroyWindow(hwndExplore);
+    // The Explore window is the shell's and is destroyed on the shell's thread: only once the
+    // shell has just answered (a bounded exchange that sets the error flag when it does not).
+    if (ExchangeMessage(hwndExplore, WM_NULL, 0, 0, NULL)) DestroyWindow(hwndExplore);
     hwndResult = GetForegroundTopWindow();
   }
   LocalFree(temp.pszName);

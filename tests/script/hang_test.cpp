@@ -122,4 +122,45 @@ TEST_F(HangTest, StatementsThatSendToAProgramThatNeverAnswersEnd) {
   }
 }
 
+struct ExploreRun {
+  Node* pApp;
+  HWND hwnd;
+  HWND hwndResult;
+};
+
+DWORD WINAPI RunResolveExplore(LPVOID pParam) {
+  ExploreRun* r = (ExploreRun*)pParam;
+  r->hwndResult = ResolveExploreWindow(r->pApp, r->hwnd);
+  return 0;
+}
+
+// A restore takes the shell's Explore window out of the way when the description names one. When
+// the program that holds that window has stopped answering, the restore gives up within the
+// exchange bound, sets the error flag and leaves the window alone.
+TEST_F(HangTest, ExploreWindowOfAProgramThatNeverAnswersIsLeftWithinTheBound) {
+  HWND hwndMain = FixtureStart(FX_HANG_PATH, u"explore hang", FX_HANG_CLASS, nullptr);
+  ASSERT_NE(hwndMain, nullptr);
+  HWND hwndExplore = FindWindowW(u"Explore", u"");
+  ASSERT_NE(hwndExplore, nullptr);
+  m_pNode = NodeCreateExtended(u"FxHang App");
+  Node* pExplore = NodeCreateExtended(u"Explore");
+  NodeAppendChild(m_pNode, pExplore, FALSE);
+  ExploreRun run = {m_pNode, hwndMain, nullptr};
+  DWORD dwStart = GetTickCount();
+  HANDLE hThread = CreateThread(nullptr, 0, RunResolveExplore, &run, 0, nullptr);
+  ASSERT_NE(hThread, nullptr);
+  bool fEnded = WaitForSingleObject(hThread, 6 * HOOK_EXCHANGE_TIMEOUT_MS) == WAIT_OBJECT_0;
+  DWORD dwTook = GetTickCount() - dwStart;
+  if (!fEnded) {
+    FixtureHangRelease();
+    WaitForSingleObject(hThread, INFINITE);
+  }
+  CloseHandle(hThread);
+  EXPECT_TRUE(fEnded) << "still waited for the program after " << dwTook << " ms";
+  EXPECT_LE(dwTook, (DWORD)HOOK_EXCHANGE_TIMEOUT_MS + 2000);
+  EXPECT_EQ(g_fScriptError, 1);
+  EXPECT_TRUE(IsWindow(hwndExplore));
+  FixtureHangRelease();
+}
+
 }  // namespace
