@@ -29,6 +29,23 @@ DWORD WINAPI RunStatement(LPVOID pParam) {
   return 0;
 }
 
+// Runs pfn(pParam) on a thread of its own and waits for it for six exchange bounds (device time).
+// A run still waiting then counts as hung: the program is let go so that the thread ends. The
+// device time the run took goes to *pdwTook; true when it ended within the six bounds.
+bool RunWithWatchdog(LPTHREAD_START_ROUTINE pfn, LPVOID pParam, DWORD* pdwTook) {
+  DWORD dwStart = GetTickCount();
+  HANDLE hThread = CreateThread(nullptr, 0, pfn, pParam, 0, nullptr);
+  if (!hThread) return false;
+  bool fEnded = WaitForSingleObject(hThread, 6 * HOOK_EXCHANGE_TIMEOUT_MS) == WAIT_OBJECT_0;
+  *pdwTook = GetTickCount() - dwStart;
+  if (!fEnded) {
+    FixtureHangRelease();
+    WaitForSingleObject(hThread, INFINITE);
+  }
+  CloseHandle(hThread);
+  return fEnded;
+}
+
 class HangTest : public DeviceTest {
  protected:
   const DeviceProgram* Programs(int* pcPrograms) override { return FixturePrograms(pcPrograms); }
@@ -97,16 +114,8 @@ TEST_F(HangTest, StatementsThatSendToAProgramThatNeverAnswersEnd) {
     g_aVariables[1] = (LONG_PTR)hwndList;
     g_fScriptError = 0;
     StatementRun run = {s, m_pNode, -99};
-    DWORD dwStart = GetTickCount();
-    HANDLE hThread = CreateThread(nullptr, 0, RunStatement, &run, 0, nullptr);
-    ASSERT_NE(hThread, nullptr);
-    bool fEnded = WaitForSingleObject(hThread, 6 * HOOK_EXCHANGE_TIMEOUT_MS) == WAIT_OBJECT_0;
-    DWORD dwTook = GetTickCount() - dwStart;
-    if (!fEnded) {
-      FixtureHangRelease();
-      WaitForSingleObject(hThread, INFINITE);
-    }
-    CloseHandle(hThread);
+    DWORD dwTook = 0;
+    bool fEnded = RunWithWatchdog(RunStatement, &run, &dwTook);
     EXPECT_TRUE(fEnded) << "the statement still waited for the program after " << dwTook << " ms";
     EXPECT_LE(dwTook, (DWORD)HOOK_EXCHANGE_TIMEOUT_MS + 2000);
     EXPECT_EQ(g_fScriptError, 1);
@@ -146,16 +155,8 @@ TEST_F(HangTest, ExploreWindowOfAProgramThatNeverAnswersIsLeftWithinTheBound) {
   Node* pExplore = NodeCreateExtended(u"Explore");
   NodeAppendChild(m_pNode, pExplore, FALSE);
   ExploreRun run = {m_pNode, hwndMain, nullptr};
-  DWORD dwStart = GetTickCount();
-  HANDLE hThread = CreateThread(nullptr, 0, RunResolveExplore, &run, 0, nullptr);
-  ASSERT_NE(hThread, nullptr);
-  bool fEnded = WaitForSingleObject(hThread, 6 * HOOK_EXCHANGE_TIMEOUT_MS) == WAIT_OBJECT_0;
-  DWORD dwTook = GetTickCount() - dwStart;
-  if (!fEnded) {
-    FixtureHangRelease();
-    WaitForSingleObject(hThread, INFINITE);
-  }
-  CloseHandle(hThread);
+  DWORD dwTook = 0;
+  bool fEnded = RunWithWatchdog(RunResolveExplore, &run, &dwTook);
   EXPECT_TRUE(fEnded) << "still waited for the program after " << dwTook << " ms";
   EXPECT_LE(dwTook, (DWORD)HOOK_EXCHANGE_TIMEOUT_MS + 2000);
   EXPECT_EQ(g_fScriptError, 1);
