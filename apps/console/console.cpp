@@ -208,7 +208,7 @@ bool ConsoleStart(const ConsoleOptions& options, std::string* pError) {
     }
     printf("Installed %s in the agent's folder.\n", std::filesystem::path(file).filename().string().c_str());
   }
-  if (!AgentUserStart(pError) || !InspectorLoad(pError)) {
+  if (!AgentUserStart(pError) || !DescriptionsLoad(pError)) {
     if (AgentUserRunning()) AgentUserExit();
     WorldShutdown();
     RemoveOwnFolder();
@@ -223,7 +223,7 @@ bool ConsoleStart(const ConsoleOptions& options, std::string* pError) {
 int ConsoleStop(void) {
   if (!g_fStarted) return -1;
   g_fStarted = false;
-  InspectorFree();
+  DescriptionsFree();
   int nExit = AgentUserRunning() ? AgentUserExit() : 0;
   WorldShutdown();
   RemoveOwnFolder();

@@ -1,4 +1,4 @@
-// Shared by the console's own files: the command signature, the inspector, and the bookmarks
+// Shared by the console's own files: the command signature, the description commands, and the bookmarks
 // file as the console reads it.
 #ifndef OSTREL_CONSOLE_INTERNAL_H
 #define OSTREL_CONSOLE_INTERNAL_H
@@ -19,13 +19,13 @@ struct CommandLine {
 // A command prints to *pOut and returns false when it failed (after printing why).
 typedef bool (*CommandProc)(const CommandLine& cmd, std::string* pOut);
 
-// ---- Inspector (inspector.cpp) ---------------------------------------------------------------------
+// ---- Description commands (descriptions.cpp) ------------------------------------------------------
 
 // Loads the console's own copy of the templates and applications trees from the agent's folder
 // (the agent's trees and their bindings are never touched). False with *pError.
-bool InspectorLoad(std::string* pError);
+bool DescriptionsLoad(std::string* pError);
 // Frees the copy.
-void InspectorFree(void);
+void DescriptionsFree(void);
 
 bool CmdTree(const CommandLine& cmd, std::string* pOut);
 bool CmdMatch(const CommandLine& cmd, std::string* pOut);

@@ -1,4 +1,4 @@
-// twins.exe: a fixture program of the inspector's tests, with two top-level windows of one class,
+// twins.exe: a fixture program of the description commands' tests, with two top-level windows of one class,
 // "TwinsPad", titled "Pad 1" and "Pad 2". Each holds an Edit (id 10); only Pad 1 holds the Send
 // button (id 20). Pad 2 is made last and comes up in front. Closing both ends the program.
 #include "twins.h"

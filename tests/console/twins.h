@@ -1,4 +1,4 @@
-// twins.exe, the fixture program of the inspector's tests (twins.cpp), and its descriptions
+// twins.exe, the fixture program of the description commands' tests (twins.cpp), and its descriptions
 // (fixtures/twins.amx).
 #ifndef TESTS_CONSOLE_TWINS_H
 #define TESTS_CONSOLE_TWINS_H

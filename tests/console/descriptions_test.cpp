@@ -1,5 +1,5 @@
-// Tests of the console's inspector and window paths on a world device with the agent, the fixture
-// program twins.exe (two top-level "TwinsPad" windows, Pad 2 in front, only Pad 1 with a Send
+// Tests of the console's description commands (tree, match, capture) and window paths on a world
+// device with the agent, the fixture program twins.exe (two top-level "TwinsPad" windows, Pad 2 in front, only Pad 1 with a Send
 // button) and its descriptions: "Twins App" binds, "Twins Send" fails on a required child,
 // "Twins Front" fails on the foreground rule (and binds once Pad 1 is in front). The commands run
 // as the console runs a typed line; their output is compared whole.
@@ -29,7 +29,7 @@ std::string Normalized(const std::string& text) {
   return out + text.substr(i);
 }
 
-class InspectorTest : public ::testing::Test {
+class DescriptionCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ConsoleOptions options;
@@ -58,7 +58,7 @@ class InspectorTest : public ::testing::Test {
   bool m_fStarted = false;
 };
 
-TEST_F(InspectorTest, TreeShowsTheLiveTreeAndTheChainOfTheFocus) {
+TEST_F(DescriptionCommandsTest, TreeShowsTheLiveTreeAndTheChainOfTheFocus) {
   StartTwins();
   EXPECT_EQ(Run("tree"),
             "The live tree of \\Windows\\twins.exe (process N) as the matcher sees it ([ordinal] class id, text):\n"
@@ -82,7 +82,7 @@ TEST_F(InspectorTest, TreeShowsTheLiveTreeAndTheChainOfTheFocus) {
             "  RootNode## > [1] TwinsPad > [1] Button id=20\n");
 }
 
-TEST_F(InspectorTest, MatchShowsWhichNodeBindsWhichWindow) {
+TEST_F(DescriptionCommandsTest, MatchShowsWhichNodeBindsWhichWindow) {
   StartTwins();
   EXPECT_EQ(Run("match"),
             "\"Twins App\" binds \\Windows\\twins.exe (process N); in front: TwinsPad \"Pad 2\"\n"
@@ -95,7 +95,7 @@ TEST_F(InspectorTest, MatchShowsWhichNodeBindsWhichWindow) {
             "description takes every window it fits)\n");
 }
 
-TEST_F(InspectorTest, MatchExplainsARequiredChildMissing) {
+TEST_F(DescriptionCommandsTest, MatchExplainsARequiredChildMissing) {
   StartTwins();
   EXPECT_EQ(Run("match Twins Send"),
             "\"Twins Send\" does not bind \\Windows\\twins.exe (process N); in front: TwinsPad \"Pad 2\"\n"
@@ -106,7 +106,7 @@ TEST_F(InspectorTest, MatchExplainsARequiredChildMissing) {
             "        no window of class \"Button\" with id 20 among the children of [0] TwinsPad \"Pad 2\"\n");
 }
 
-TEST_F(InspectorTest, MatchExplainsTheForegroundRule) {
+TEST_F(DescriptionCommandsTest, MatchExplainsTheForegroundRule) {
   StartTwins();
   EXPECT_EQ(Run("match \"Twins Front\""),
             "\"Twins Front\" does not bind \\Windows\\twins.exe (process N); in front: TwinsPad \"Pad 2\"\n"
@@ -128,7 +128,7 @@ TEST_F(InspectorTest, MatchExplainsTheForegroundRule) {
       << out;
 }
 
-TEST_F(InspectorTest, MatchWithoutAnyBindingDescription) {
+TEST_F(DescriptionCommandsTest, MatchWithoutAnyBindingDescription) {
   // The calculator is described by nothing: no description binds it, none starts it.
   Run("start \\Windows\\calc.exe");
   std::string out = Run("match");
@@ -140,7 +140,7 @@ TEST_F(InspectorTest, MatchWithoutAnyBindingDescription) {
   EXPECT_NE(Run("match Twins", false).find("error: more than one description begins with \"Twins\""), std::string::npos);
 }
 
-TEST_F(InspectorTest, WindowPathsNameOneWindowOrSayWhyNot) {
+TEST_F(DescriptionCommandsTest, WindowPathsNameOneWindowOrSayWhyNot) {
   StartTwins();
   EXPECT_EQ(Run("front TwinsPad", false),
             "error: more than one window is TwinsPad:\n"
@@ -173,7 +173,7 @@ TEST_F(InspectorTest, WindowPathsNameOneWindowOrSayWhyNot) {
   EXPECT_EQ(Run("front TwinsPad"), "In front: TwinsPad \"Pad 2\".\n");  // one pad is left
 }
 
-TEST_F(InspectorTest, DrawShowsBothPadsTheOneInFrontWithADoubleEdge) {
+TEST_F(DescriptionCommandsTest, DrawShowsBothPadsTheOneInFrontWithADoubleEdge) {
   StartTwins();
   std::string picture = Run("draw");
   EXPECT_NE(picture.find("+-Pad 1---"), std::string::npos) << picture;
@@ -186,7 +186,7 @@ TEST_F(InspectorTest, DrawShowsBothPadsTheOneInFrontWithADoubleEdge) {
 
 // A combo box's window holds its dropped-down list too; its field shows at its top, on the row of
 // the buttons beside it.
-TEST_F(InspectorTest, DrawShowsComboBoxFieldsAtTheTopOfTheirWindow) {
+TEST_F(DescriptionCommandsTest, DrawShowsComboBoxFieldsAtTheTopOfTheirWindow) {
   Run("start \\Windows\\inbox.exe");
   Run("wait 2000");
   std::string picture = Run("draw");
@@ -199,7 +199,7 @@ TEST_F(InspectorTest, DrawShowsComboBoxFieldsAtTheTopOfTheirWindow) {
 
 // A person taps the New button where the picture shows it; the dialog it opens is a top-level
 // window owned by the main window, which the live tree shows adopted under its owner.
-TEST_F(InspectorTest, TapWhereThePictureShowsAButtonAndTreeShowsTheOwnedDialogAdopted) {
+TEST_F(DescriptionCommandsTest, TapWhereThePictureShowsAButtonAndTreeShowsTheOwnedDialogAdopted) {
   Run("start \\Windows\\notes.exe \\My Documents\\Recipes.txt");
   std::string picture = Run("draw");
   size_t at = picture.find("[N]");  // the New button is three cells wide
@@ -242,7 +242,7 @@ std::string BookmarkLines(const std::string& out) {
   return start == std::string::npos ? "" : out.substr(start + 1);
 }
 
-TEST_F(InspectorTest, CaptureRecordsWhatASaveRecordsWithoutTouchingTheAgent) {
+TEST_F(DescriptionCommandsTest, CaptureRecordsWhatASaveRecordsWithoutTouchingTheAgent) {
   Run("start \\Windows\\notes.exe \\My Documents\\Recipes.txt");
   Run("key Down 2");
   // The agent's own state: its script variables, error flag and description bindings.
@@ -283,7 +283,7 @@ TEST_F(InspectorTest, CaptureRecordsWhatASaveRecordsWithoutTouchingTheAgent) {
   EXPECT_EQ(captured.replace(at, proposed.size(), "menuroot=1 display=\"Recipes\""), saved);
 }
 
-TEST_F(InspectorTest, CaptureWaitsForTheAgentsRequestToEnd) {
+TEST_F(DescriptionCommandsTest, CaptureWaitsForTheAgentsRequestToEnd) {
   Run("start \\Windows\\notes.exe \\My Documents\\Recipes.txt");
   // The save chosen by hand: the naming dialog stays open, the agent's worker busy.
   std::string out = Run("menu \"&Save BookMark\"");

@@ -1,5 +1,5 @@
-// The inspector: the live tree as the matcher sees it (tree), how a description binds to it and
-// why a node does not (match), and the bookmark a save would record (capture).
+// The description commands: the live tree as the matcher sees it (tree), how a description binds
+// to it and why a node does not (match), and the bookmark a save would record (capture).
 //
 // It works on its own copy of the templates and applications trees, loaded from the agent's
 // folder as the agent loads them: matching writes bindings into the description nodes, and the
@@ -437,8 +437,8 @@ bool CmdCapture(const CommandLine& cmd, std::string* pOut) {
 
 // ---- The console's copy of the descriptions -------------------------------------------------------
 
-bool InspectorLoad(std::string* pError) {
-  InspectorFree();
+bool DescriptionsLoad(std::string* pError) {
+  DescriptionsFree();
   std::u16string templates = std::u16string(AGENT_FOLDER) + u"\\0.tmx";
   std::u16string pattern = std::u16string(AGENT_FOLDER) + u"\\*.amx";
   LoadTree(templates.c_str(), TEMPLATES_ROOT_NAME, &g_pTemplates, FALSE);
@@ -448,13 +448,13 @@ bool InspectorLoad(std::string* pError) {
   }
   g_pApplications = LoadTree(pattern.c_str(), APPLICATIONS_ROOT_NAME, &g_pTemplates, FALSE);
   if (!g_pApplications) {
-    *pError = "the inspector cannot load the descriptions (*.amx) from the agent's folder";
+    *pError = "the description commands cannot load the descriptions (*.amx) from the agent's folder";
     return false;
   }
   return true;
 }
 
-void InspectorFree(void) {
+void DescriptionsFree(void) {
   NodeFree(g_pApplications);
   NodeFree(g_pTemplates);
   g_pApplications = NULL;
