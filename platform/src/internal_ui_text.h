@@ -39,6 +39,20 @@ inline bool UiIEqual(const std::u16string& a, const std::u16string& b) {
   return true;
 }
 
+// The text without its mnemonic marks, as a button or menu item shows it: each '&' is dropped and
+// "&&" stands for one '&'.
+inline std::u16string UiWithoutMarks(const std::u16string& s) {
+  std::u16string r;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == u'&') {
+      if (i + 1 < s.size() && s[i + 1] == u'&') r += s[++i];
+      continue;
+    }
+    r += s[i];
+  }
+  return r;
+}
+
 // Copies s into pszOut of cchOut characters, cut to cchOut - 1 and NUL-terminated; returns the
 // characters copied (0 and nothing written when pszOut is NULL or cchOut < 1).
 inline int UiCopyOut(const std::u16string& s, LPWSTR pszOut, int cchOut) {

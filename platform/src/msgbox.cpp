@@ -260,18 +260,6 @@ bool IsOpenBox(HWND hBox) {
   return false;
 }
 
-std::u16string WithoutMarks(const std::u16string& s) {
-  std::u16string r;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == u'&') {
-      if (i + 1 < s.size() && s[i + 1] == u'&') r += s[++i];
-      continue;
-    }
-    r += s[i];
-  }
-  return r;
-}
-
 }  // namespace
 
 int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
@@ -319,11 +307,11 @@ HWND DeviceWaitMessageBox(LPCWSTR pszText, DWORD dwMaxRealMs) {
 
 bool DeviceAnswerMessageBox(HWND hBox, LPCWSTR pszButton) {
   if (!IsOpenBox(hBox) || pszButton == nullptr) return false;
-  std::u16string wanted = WithoutMarks(UiStr(pszButton));
+  std::u16string wanted = UiWithoutMarks(UiStr(pszButton));
   for (HWND h = GetWindow(hBox, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
     WCHAR szClass[16];
     if (GetClassNameW(h, szClass, 16) == 0 || !UiIEqual(szClass, u"Button")) continue;
-    if (UiIEqual(WithoutMarks(CoreGetWindowText(h)), wanted)) return DeviceTapButton(h);
+    if (UiIEqual(UiWithoutMarks(CoreGetWindowText(h)), wanted)) return DeviceTapButton(h);
   }
   return false;
 }

@@ -59,20 +59,8 @@ std::deque<uint64_t> g_recordSerials;                       // the serial of eac
 std::vector<MenuRun*> g_openMenus;                          // menus open now, oldest first
 uint64_t g_nextSerial = 1;                                  // serial of the next menu
 
-std::u16string WithoutMarks(const std::u16string& s) {
-  std::u16string r;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == u'&') {
-      if (i + 1 < s.size() && s[i + 1] == u'&') r += s[++i];
-      continue;
-    }
-    r += s[i];
-  }
-  return r;
-}
-
 bool TextMatches(const std::u16string& item, const std::u16string& wanted) {
-  return item == wanted || UiIEqual(WithoutMarks(item), WithoutMarks(wanted));
+  return item == wanted || UiIEqual(UiWithoutMarks(item), UiWithoutMarks(wanted));
 }
 
 // ---- Records and the list of open menus ----------------------------------------------------
@@ -131,7 +119,7 @@ SIZE Layout(Level* level) {
     int cy = item.fSeparator ? kSeparatorCy : kItemCy;
     level->rcItems.push_back(RECT{0, y, 0, y + cy});
     y += cy;
-    if (!item.fSeparator) cx = std::max(cx, static_cast<int>(WithoutMarks(item.text).size()) * kCharCx + kTextMarginCx);
+    if (!item.fSeparator) cx = std::max(cx, static_cast<int>(UiWithoutMarks(item.text).size()) * kCharCx + kTextMarginCx);
   }
   for (RECT& rc : level->rcItems) rc.right = cx;
   return SIZE{cx, y};
