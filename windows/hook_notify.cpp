@@ -11,7 +11,9 @@ LPWSTR g_pszNotifyText = NULL;
 UINT g_nNotifyCode = 0;
 HANDLE g_hNotifyEvent = NULL;
 
-// Guards the making of g_hNotifyEvent (the event calls are made under it, never under g_hookLock).
+// Guards g_hNotifyEvent: every read and write of the handle, and the event calls made with it, are
+// made under it (never under g_hookLock). Target threads of different programs make, replace and
+// signal the event at once.
 static std::mutex s_eventLock;
 
 // The anchor search: an anchor tag with a NAME attribute right after its tag name.
@@ -94,24 +96,26 @@ void DisarmNotifyCapture(void) {
   g_pszNotifyText = NULL;
 }
 
-// The event, reset. A handle that no longer names an event (the device was booted again in the
-// same host process, and every emulator object of the old one is gone) is replaced.
-static void ResetNotifyEvent(void) {
+// The event, reset; its handle as read under the lock. A handle that no longer names an event (the
+// device was booted again in the same host process, and every emulator object of the old one is
+// gone) is replaced.
+static HANDLE ResetNotifyEvent(void) {
   std::lock_guard<std::mutex> guard(s_eventLock);
   if (!g_hNotifyEvent || !EventModify(g_hNotifyEvent, EVENT_RESET))
     g_hNotifyEvent = CreateEventW(NULL, TRUE, FALSE, NULL);
+  return g_hNotifyEvent;
 }
 
 // WM_WAIT_NOTIFY_MESSAGE: empties the caller's buffer and arms the capture into it.
 LRESULT OnWaitNotify(WPARAM wParam, LPARAM lParam) {
-  ResetNotifyEvent();
+  HANDLE hEvent = ResetNotifyEvent();
   std::lock_guard<std::mutex> guard(g_hookLock);
   LPWSTR pszBuffer = (LPWSTR)lParam;
   if (pszBuffer) pszBuffer[0] = 0;
   g_nNotifyCode = (UINT)wParam;
   g_pszNotifyText = pszBuffer;
   g_fNotifyWait = pszBuffer != NULL;
-  return (LRESULT)g_hNotifyEvent;
+  return (LRESULT)hEvent;
 }
 
 // WM_NOTIFY with code NM_HTML_TEXT while the notification string is wanted: the record's text
@@ -171,11 +175,14 @@ void OnHtmlEnd(void) {
     g_fNotifyWait = FALSE;
     g_pszNotifyText = fWasArmed ? NULL : g_pszNotifyText;
   }
-  if (fWasArmed) EventModify(g_hNotifyEvent, EVENT_SET);
+  if (!fWasArmed) return;
+  std::lock_guard<std::mutex> guard(s_eventLock);
+  EventModify(g_hNotifyEvent, EVENT_SET);
 }
-// The first call makes the event; a lock of its own keeps two target threads from making two.
+
+// The first call makes the event. The handle is read under its lock every time: another program's
+// thread may be making or replacing it at this moment, and two threads never make two events.
 void CreateNotifyEvent(void) {
-  if (g_hNotifyEvent) return;
   std::lock_guard<std::mutex> guard(s_eventLock);
   if (!g_hNotifyEvent) g_hNotifyEvent = CreateEventW(NULL, TRUE, FALSE, NULL);
 }

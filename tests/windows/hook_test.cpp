@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 
+#include "hook_internal.h"
 #include "winmodel_fixture.h"
 
 namespace {
@@ -565,6 +567,68 @@ TEST_F(HookTest, TwoThreadsTakingHookedMessagesAtOnceShareOneNotifyEvent) {
     EXPECT_EQ(WaitForSingleObject(hThreads[i], 10000), WAIT_OBJECT_0);
     CloseHandle(hThreads[i]);
     CloseHandle(targets[i].hReady);
+  }
+}
+
+// One program's thread publishes the notification event, then another program's thread takes a
+// hooked message, with nothing between the two threads but a flag read without ordering (two
+// unrelated programs). The first thread either makes the event on its first hooked message (the
+// event of the old device forgotten) or arms the capture, which replaces an event that is gone.
+// The second finds the event published and keeps it. The ThreadSanitizer build checks that the
+// handle is read under the lock it was published under.
+struct PublishRun {
+  bool fArm;                      // the first thread arms the capture instead of taking a message
+  std::atomic<bool> fPublished{false};
+  HANDLE hPublished = nullptr;    // the event the first thread saw (its own answer when arming)
+  WCHAR szBuffer[NOTIFY_TEXT_CCH];
+};
+
+DWORD WINAPI PublishingThread(LPVOID p) {
+  PublishRun* r = (PublishRun*)p;
+  if (r->fArm) {
+    r->hPublished = (HANDLE)OnWaitNotify(0, (LPARAM)r->szBuffer);
+  } else {
+    CreateNotifyEvent();
+    r->hPublished = g_hNotifyEvent;  // this thread's own write
+  }
+  r->fPublished.store(true, std::memory_order_relaxed);
+  return 0;
+}
+
+DWORD WINAPI LaterThread(LPVOID p) {
+  PublishRun* r = (PublishRun*)p;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!r->fPublished.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  CreateNotifyEvent();
+  return 0;
+}
+
+TEST_F(HookTest, NotifyEventPublishedByOneThreadIsSeenWholeByAnother) {
+  static const struct {
+    bool fArm;
+    HANDLE hBefore;  // what the handle names when the first thread starts
+  } kCases[] = {
+      {false, nullptr},                          // forgotten: made on the first hooked message
+      {true, (HANDLE)(LONG_PTR)0x7FFFFF00},      // gone with the old device: replaced by arming
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fArm ? "arming" : "first message");
+    g_hNotifyEvent = c.hBefore;
+    PublishRun run;
+    run.fArm = c.fArm;
+    HANDLE hLater = CreateThread(nullptr, 0, LaterThread, &run, 0, nullptr);
+    HANDLE hFirst = CreateThread(nullptr, 0, PublishingThread, &run, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(hFirst, 15000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(hLater, 15000), WAIT_OBJECT_0);
+    CloseHandle(hFirst);
+    CloseHandle(hLater);
+    ASSERT_TRUE(run.fPublished.load());
+    ASSERT_NE(run.hPublished, nullptr);
+    EXPECT_NE(run.hPublished, c.hBefore);
+    EXPECT_EQ(g_hNotifyEvent, run.hPublished);  // the later thread made no second event
+    EXPECT_EQ(WaitForSingleObject(run.hPublished, 0), WAIT_TIMEOUT);  // an event, not signalled
+    if (c.fArm) DisarmNotifyCapture();
   }
 }
 
