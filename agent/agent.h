@@ -40,6 +40,7 @@ extern BYTE g_fWorkerRun;                 // the worker loops while set; cleared
 extern BYTE g_fSaveRequest;               // request for the worker: nonzero save, zero restore
 extern LONG g_nRestoreIndex;              // 1-based bookmark position of a restore request
 extern BYTE g_fWorkerBusy;                // set by the worker for the length of one request
+                                          // (read and written through the two functions below)
 extern volatile LONG g_nWorkerRequests;   // requests the worker has finished (never reset);
                                           // lets an observer know that the request it caused
                                           // has ended (busy may still be clear before it starts)
@@ -53,6 +54,11 @@ extern DWORD g_dwSaveTargetProcess;       // the process of that window then (0:
 extern BYTE g_fMenuOpen;                  // set while the tray menu is being shown
 extern BYTE g_fDeleteQuestionOpen;        // set while DeleteBookmark's question is shown
 extern NOTIFYICONDATA g_nidTray;          // the tray icon record
+
+// The worker sets and clears g_fWorkerBusy while the window thread reads it (to gray the menu, to
+// refuse a deletion): both go through atomic accesses.
+inline BOOL IsWorkerBusy(void) { return __atomic_load_n(&g_fWorkerBusy, __ATOMIC_ACQUIRE); }
+inline void SetWorkerBusy(BYTE fBusy) { __atomic_store_n(&g_fWorkerBusy, fBusy, __ATOMIC_RELEASE); }
 
 // ---- Start-up and shutdown (agent.cpp) -----------------------------------------------------------
 // The program's entry point: 1 when an agent already runs, 0 when the class or window cannot be

@@ -32,23 +32,31 @@ HWND FindReturnFocusWindow(void) {
   }
 }
 
+// The menu is built on the window thread while the worker may append a bookmark it has just saved
+// (NodeAppendChild links it with a release store): the list's links are read with acquire loads,
+// so a bookmark seen is seen whole, and the walks stop at the count taken first.
+static Node* FirstBookmark(void) {
+  return g_pBookmarksRoot ? __atomic_load_n(&g_pBookmarksRoot->pChild, __ATOMIC_ACQUIRE) : NULL;
+}
+static Node* NextBookmark(const Node* p) { return __atomic_load_n(&p->pNext, __ATOMIC_ACQUIRE); }
+
 static int CountBookmarks(void) {
   int n = 0;
-  for (Node* p = g_pBookmarksRoot ? g_pBookmarksRoot->pChild : NULL; p; p = p->pNext) ++n;
+  for (Node* p = FirstBookmark(); p; p = NextBookmark(p)) ++n;
   return n;
 }
 
 HMENU AppendBookmarkItems(HMENU hPopup, HMENU* ahSubmenus, int nBookmarks, int* pnSubmenus) {
   *pnSubmenus = 0;
-  if (!g_pBookmarksRoot || !g_pBookmarksRoot->pChild || nBookmarks <= 0) return NULL;
+  if (!FirstBookmark() || nBookmarks <= 0) return NULL;
   int* anGroupOf = (int*)LocalAlloc(LMEM_FIXED, nBookmarks * sizeof(int));
   if (!anGroupOf) return NULL;
   HMENU hMore = CreatePopupMenu();
   BOOL fSeparator = FALSE;
-  UINT uGrayed = g_fWorkerBusy ? MF_GRAYED : 0;
+  UINT uGrayed = IsWorkerBusy() ? MF_GRAYED : 0;
   WCHAR szLabel[BOOKMARK_LABEL_CCH];
   int i = 0;
-  for (Node* b = g_pBookmarksRoot->pChild; b && i < nBookmarks; b = b->pNext, ++i) {
+  for (Node* b = FirstBookmark(); b && i < nBookmarks; b = NextBookmark(b), ++i) {
     LPCWSTR pszLabel = GetBookmarkMenuText(b, szLabel);
     if (b->fMenuRoot) {
       if (!fSeparator) {
@@ -60,7 +68,7 @@ HMENU AppendBookmarkItems(HMENU hPopup, HMENU* ahSubmenus, int nBookmarks, int* 
     }
     int nGroup = -1;
     int j = 0;
-    for (Node* a = g_pBookmarksRoot->pChild; a != b; a = a->pNext, ++j) {
+    for (Node* a = FirstBookmark(); a != b; a = NextBookmark(a), ++j) {
       if (!a->fMenuRoot && a->pszName && b->pszName && _wcsicmp(a->pszName, b->pszName) == 0) {
         nGroup = anGroupOf[j];
         break;
@@ -105,7 +113,7 @@ void ReloadDatabase(HWND hwnd) {
 
 // TRUE while the worker has a request: from the moment the window thread hands it over (before
 // the worker sets g_fWorkerBusy) until the worker has finished it.
-static BOOL WorkerHasRequest(void) { return g_nRequestsStarted != g_nWorkerRequests || g_fWorkerBusy; }
+static BOOL WorkerHasRequest(void) { return g_nRequestsStarted != g_nWorkerRequests || IsWorkerBusy(); }
 
 void DeleteBookmark(int nPosition) {
   // The question runs a message loop: the tray menu may open again meanwhile. A second deletion
@@ -203,14 +211,14 @@ void ShowTrayMenu(HWND hwnd) {
 
   HMENU hMenu = LoadMenuW(g_hInstance, MAKEINTRESOURCEW(IDM_TRAYMENU));
   HMENU hPopup = GetSubMenu(hMenu, 0);
-  UINT uGrayed = g_fWorkerBusy ? MF_GRAYED : MF_ENABLED;
+  UINT uGrayed = IsWorkerBusy() ? MF_GRAYED : MF_ENABLED;
   EnableMenuItem(hPopup, IDM_SAVEBOOKMARK, MF_BYCOMMAND | uGrayed);
   EnableMenuItem(hPopup, IDM_UPDATEDB, MF_BYCOMMAND | uGrayed);
   HMENU hMore = NULL;
   if (g_pBookmarksRoot && ahSubmenus) {
     hMore = AppendBookmarkItems(hPopup, ahSubmenus, nBookmarks, &nSubmenus);
     if (hMore)
-      InsertMenuW(hPopup, IDM_EXIT, MF_BYCOMMAND | MF_POPUP | (g_fWorkerBusy ? MF_GRAYED : 0), (UINT_PTR)hMore,
+      InsertMenuW(hPopup, IDM_EXIT, MF_BYCOMMAND | MF_POPUP | (IsWorkerBusy() ? MF_GRAYED : 0), (UINT_PTR)hMore,
                   TEXT("&More BookMarks..."));
     InsertMenuW(hPopup, IDM_EXIT, MF_BYCOMMAND | MF_SEPARATOR, 0, NULL);
   }

@@ -6,7 +6,7 @@
 
 DWORD WINAPI WorkerThreadProc(LPVOID) {
   while (g_fWorkerRun) {
-    g_fWorkerBusy = 1;
+    SetWorkerBusy(1);
     if (g_fSaveRequest) {
       SaveBookmark();
     } else {
@@ -14,7 +14,7 @@ DWORD WINAPI WorkerThreadProc(LPVOID) {
       RestoreBookmark();
       SetCursor(hPrevious);
     }
-    g_fWorkerBusy = 0;
+    SetWorkerBusy(0);
     InterlockedIncrement(&g_nWorkerRequests);
     SuspendThread(g_hWorkerThread);
   }

@@ -88,15 +88,17 @@ void NodeAppendChild(Node* pParent, Node* pChild, BOOL fNumber) {
   if (!pParent || !pChild) return;
   pChild->pParent = pParent;
   pChild->pNext = NULL;
+  // The child is complete before it is linked, and the link is a release store: the agent's window
+  // thread walks the bookmark list (acquiring each link) while its worker appends a bookmark.
   if (!pParent->pChild) {
-    pParent->pChild = pChild;
     if (fNumber) pChild->nOrdinal = 0;
+    __atomic_store_n(&pParent->pChild, pChild, __ATOMIC_RELEASE);
     return;
   }
   Node* pLast = pParent->pChild;
   while (pLast->pNext) pLast = pLast->pNext;
-  pLast->pNext = pChild;
   if (fNumber) pChild->nOrdinal = (LONG)((DWORD)pLast->nOrdinal + 1u);
+  __atomic_store_n(&pLast->pNext, pChild, __ATOMIC_RELEASE);
 }
 
 Node* NodeNthChild(const Node* pParent, int n) {

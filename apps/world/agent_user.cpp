@@ -108,7 +108,7 @@ BOOL AgentUserChoose(const std::vector<std::basic_string<WCHAR>>& path) {
 }
 
 BOOL AgentUserWaitIdle(void) {
-  return WaitClosely([] { return g_fWorkerBusy == 0 && SaveDialog() == NULL; }, 30000) ? TRUE : FALSE;
+  return WaitClosely([] { return !IsWorkerBusy() && SaveDialog() == NULL; }, 30000) ? TRUE : FALSE;
 }
 
 // Requests the worker has finished; a request is over once the count has passed its value

@@ -294,7 +294,7 @@ TEST_F(AgentTest, ExitWhileARestoreScriptWaitsEndsTheWaitAndTheAgent) {
     // The worker is inside the script: the program started but not shown yet, or the tab
     // written by the main window's script while the walk waits for the scroll bar.
     ASSERT_TRUE(WaitFor([&] {
-      if (!g_fWorkerBusy) return false;
+      if (!IsWorkerBusy()) return false;
       if (c.nWait == WAIT_APPLICATION) return true;
       HWND hwnd = FindWindowW(FX_APP_CLASS, NULL);
       if (!hwnd) return false;
@@ -302,7 +302,7 @@ TEST_F(AgentTest, ExitWhileARestoreScriptWaitsEndsTheWaitAndTheAgent) {
       return c.nWait == WAIT_CONTROL ? AppTab(hwnd) == 2 : !IsWindowVisible(hwnd);
     }));
     DeviceSettle(200);
-    ASSERT_TRUE(g_fWorkerBusy);
+    ASSERT_TRUE(IsWorkerBusy());
     DWORD dwExitChosen = GetTickCount();
     Choose({u"E&xit"});
     int nExitCode = WaitAgentExit();
@@ -363,7 +363,7 @@ TEST_F(AgentTest, ExitWhileAMessageBoxOfTheWorkerIsOpenEndsItAndTheAgent) {
     std::u16string text(c.pszText, c.pszText + strlen(c.pszText));
     HWND hBox = DeviceWaitMessageBox(text.c_str(), 10000);
     ASSERT_NE(hBox, nullptr) << AgentUserMessages();
-    ASSERT_TRUE(g_fWorkerBusy);
+    ASSERT_TRUE(IsWorkerBusy());
     DWORD dwChosen = GetTickCount();
     Choose({u"E&xit"});
     bool fDialog = false;
@@ -421,7 +421,7 @@ TEST_F(AgentTest, ExitWhileTheWorkerWaitsForAProgramThatStoppedAnsweringEnds) {
   LONG nRequests = g_nWorkerRequests;
   // The user chooses Exit 2.5 s before the exchange's time-out: the worker still waits then.
   Sleep(HOOK_EXCHANGE_TIMEOUT_MS - 2500);
-  ASSERT_TRUE(g_fWorkerBusy);
+  ASSERT_TRUE(IsWorkerBusy());
   DWORD dwChosen = GetTickCount();
   Choose({u"E&xit"});
   int nExitCode = WaitAgentExit();
@@ -483,7 +483,7 @@ TEST_F(AgentTest, ASaveNeverCapturesAWindowOfTheAgent) {
       // capture (300 ms) lasts 15 s, in which the user acts.
       DeviceSetTimeScale(50.0);
       Choose({u"&Save BookMark"});
-      ASSERT_TRUE(g_fWorkerBusy);
+      ASSERT_TRUE(IsWorkerBusy());
       ASSERT_TRUE(DeviceMessageBoxes().empty());
       if (c.nWhat == EXIT_DURING_THE_PAUSE) Choose({u"E&xit"});
       if (c.nWhat == SECOND_TAP_DURING_THE_PAUSE) Choose({});
@@ -492,7 +492,7 @@ TEST_F(AgentTest, ASaveNeverCapturesAWindowOfTheAgent) {
         ASSERT_TRUE(WaitFor([] { return CountWindows(FX_MAIN_CLASS) == 0; }));
       }
       // All of it within the pause: nothing captured yet.
-      ASSERT_TRUE(g_fWorkerBusy);
+      ASSERT_TRUE(IsWorkerBusy());
       ASSERT_TRUE(DeviceMessageBoxes().empty()) << AgentUserMessages();
       ASSERT_EQ(FindWindowW(u"#32770", kSaveCaption), nullptr);
       DeviceSetTimeScale(0.01);
@@ -514,7 +514,7 @@ TEST_F(AgentTest, ASaveNeverCapturesAWindowOfTheAgent) {
         DeviceQueueMessageBoxAnswer(IDOK);  // the user dismisses the error
         ASSERT_TRUE(WaitFor([&] {
           fDialog = fDialog || FindWindowW(u"#32770", kSaveCaption) != NULL;
-          return g_fWorkerBusy == 0;
+          return !IsWorkerBusy();
         })) << AgentUserMessages();
         std::vector<DeviceMessageBoxRecord> boxes = DeviceMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);

@@ -437,12 +437,12 @@ TEST_F(BookmarksTest, DeleteAnsweredYesWhileTheSameBookmarkIsRestoredIsRefused) 
   // Real time from here: the program takes 8 s to come up, and the restore waits for it.
   DeviceSetTimeScale(1.0);
   Choose({u"S"});
-  ASSERT_TRUE(WaitFor([] { return g_fWorkerBusy != 0; }));
+  ASSERT_TRUE(WaitFor([] { return IsWorkerBusy() != 0; }));
   EXPECT_EQ(DeviceFindMessageBox(u"Are you sure?"), hQuestion);  // still open
   DeviceQueueMessageBoxAnswer(IDOK);  // the user dismisses the refusal
   ASSERT_TRUE(DeviceAnswerMessageBox(hQuestion, u"Yes"));
   // The answer came while the worker was restoring the bookmark.
-  ASSERT_TRUE(g_fWorkerBusy);
+  ASSERT_TRUE(IsWorkerBusy());
   HWND hApp = FindWindowW(FX_APP_CLASS, NULL);
   ASSERT_TRUE(hApp == NULL || !IsWindowVisible(hApp));
 
