@@ -113,9 +113,9 @@ BOOL AgentUserWaitIdle(void) {
 
 // Requests the worker has finished; a request is over once the count has passed its value
 // from before the menu choice.
-LONG WorkerRequests() { return __atomic_load_n(&g_nWorkerRequests, __ATOMIC_SEQ_CST); }
+static LONG WorkerRequests() { return __atomic_load_n(&g_nWorkerRequests, __ATOMIC_SEQ_CST); }
 
-bool WaitRequestDone(LONG nBefore) {
+static bool WaitRequestDone(LONG nBefore) {
   return WaitClosely(
       [&] {
         AnswerOpenBoxes();
