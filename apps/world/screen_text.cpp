@@ -67,7 +67,7 @@ std::basic_string<WCHAR> ReadWhole(int cchFirst, Read pfnRead) {
 }  // namespace
 
 std::string Narrow(const WCHAR* psz) {
-  if (!psz) return std::string();
+  if (!psz) return "(null)";
   size_t cch = 0;
   while (psz[cch]) cch++;
   return NarrowUnits(psz, cch);
@@ -126,3 +126,18 @@ std::basic_string<WCHAR> ListViewItemTextWide(HWND hwndList, int iItem, int iSub
 }
 
 std::string ListViewItemText(HWND hwndList, int iItem, int iSubItem) { return Narrow(ListViewItemTextWide(hwndList, iItem, iSubItem)); }
+
+std::basic_string<WCHAR> TreeViewItemTextWide(HWND hwndTree, HTREEITEM hItem) {
+  if (!hwndTree || !hItem || !IsWindow(hwndTree)) return std::basic_string<WCHAR>();
+  return ReadWhole(0, [&](WCHAR* pBuffer, int cch) {
+    TVITEMW item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = hItem;
+    item.pszText = pBuffer;
+    item.cchTextMax = cch;
+    if (!SendMessageW(hwndTree, TVM_GETITEMW, 0, (LPARAM)&item)) return 0;
+    int n = 0;  // the message tells no length: the copied text ends at its NUL
+    while (n < cch && pBuffer[n]) n++;
+    return n;
+  });
+}

@@ -9,7 +9,8 @@
 #include "wince.h"
 
 // A device text as UTF-8; every character is kept (a lone surrogate is written as the three bytes
-// of its own value, so that Widen gives it back). NULL gives "".
+// of its own value, so that Widen gives it back). NULL gives "(null)", so that a missing text
+// reads apart from an empty one.
 std::string Narrow(const WCHAR* psz);
 std::string Narrow(const std::basic_string<WCHAR>& text);
 // UTF-8 as a device text; a byte that does not begin a whole UTF-8 sequence becomes U+FFFD.
@@ -25,5 +26,8 @@ std::string WindowText(HWND hwnd);
 // as large as the text); "" when the item or the column has none.
 std::basic_string<WCHAR> ListViewItemTextWide(HWND hwndList, int iItem, int iSubItem = 0);
 std::string ListViewItemText(HWND hwndList, int iItem, int iSubItem = 0);
+// The whole text of a tree view item (TVM_GETITEMW with a buffer as large as the text); "" when
+// the item is NULL or gone.
+std::basic_string<WCHAR> TreeViewItemTextWide(HWND hwndTree, HTREEITEM hItem);
 
 #endif

@@ -82,9 +82,6 @@ std::vector<BYTE> ReadDeviceFile(const std::u16string& path) {
   return bytes;
 }
 
-std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
-std::string Narrow(LPCWSTR psz) { return psz ? Narrow(std::u16string(psz)) : std::string("(null)"); }
-
 // A menu as one line: "text:id" items, "-" separators, "~" after greyed items, submenus in ().
 std::string Flatten(const std::vector<DeviceMenuItem>& items) {
   std::string s;

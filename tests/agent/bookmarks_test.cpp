@@ -47,11 +47,8 @@ TEST_F(BookmarksTest, SaveOfProgramsTheDatabaseDoesNotDescribe) {
     EXPECT_EQ(Narrow(boxes[0].text), std::string(c.pszName) + c.pszSuffix);
     EXPECT_EQ(Narrow(boxes[0].caption), "Brenvik Ostrel");
     EXPECT_EQ(boxes[0].uType, kErrorFlags);
-    WCHAR szText[128] = {0};
-    GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
-    EXPECT_EQ(Narrow(szText), c.pszName);
-    GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, szText, 128);
-    EXPECT_EQ(Narrow(szText), c.pszTitle);
+    EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_APPNAME)), c.pszName);
+    EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_BOOKMARKNAME)), c.pszTitle);
     // The proposal is selected: typing replaces it.
     ASSERT_TRUE(DeviceType(u"Mine"));
     ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
@@ -156,11 +153,8 @@ TEST_F(BookmarksTest, SaveOfADescribedApplicationRecordsItsNodesAndOrdinals) {
   ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL)
       << (DeviceMessageBoxes().empty() ? "" : Narrow(DeviceMessageBoxes()[0].text));
   EXPECT_TRUE(DeviceMessageBoxes().empty());
-  WCHAR szText[128] = {0};
-  GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
-  EXPECT_EQ(Narrow(szText), "FxMain App");
-  GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, szText, 128);
-  EXPECT_EQ(Narrow(szText), "Fixture main");  // the title of the window in front
+  EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_APPNAME)), "FxMain App");
+  EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_BOOKMARKNAME)), "Fixture main");  // the title of the window in front
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDC_MENUROOT)));
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
   ASSERT_TRUE(AgentUserWaitIdle());
@@ -266,11 +260,8 @@ TEST_F(BookmarksTest, SavedBookmarkRestoresTheProgramClosedOrLeftElsewhere) {
     HWND hDlg = NULL;
     ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL)
         << (DeviceMessageBoxes().empty() ? "" : Narrow(DeviceMessageBoxes()[0].text));
-    WCHAR szText[128] = {0};
-    GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
-    EXPECT_EQ(Narrow(szText), "FxApp App");
-    GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, szText, 128);
-    EXPECT_EQ(Narrow(szText), "Fixture app");
+    EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_APPNAME)), "FxApp App");
+    EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_BOOKMARKNAME)), "Fixture app");
     std::u16string name(c.pszName, c.pszName + strlen(c.pszName));
     ASSERT_TRUE(DeviceType(name.c_str()));
     ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));

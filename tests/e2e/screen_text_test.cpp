@@ -29,7 +29,7 @@ TEST(ScreenTextTest, NarrowKeepsEveryCharacterAndWidenGivesItBack) {
     EXPECT_EQ(Widen(c.expected), c.text);
     EXPECT_EQ(Widen(c.expected.c_str()), c.text);
   }
-  EXPECT_EQ(Narrow((const WCHAR*)nullptr), "");
+  EXPECT_EQ(Narrow((const WCHAR*)nullptr), "(null)");
   EXPECT_EQ(Widen((const char*)nullptr), u"");
   // A byte that begins no whole sequence stands for itself as U+FFFD; what follows is read on.
   EXPECT_EQ(Widen(std::string("a\xff" "b\xc3")), u"a\uFFFDb\uFFFD");
@@ -89,6 +89,25 @@ TEST_F(ScreenTextWindowTest, ListViewItemTextIsReadWhole) {
   }
   EXPECT_EQ(ListViewItemText(hwndList, 6), "");  // no such item
   DestroyWindow(hwndList);
+}
+
+TEST_F(ScreenTextWindowTest, TreeViewItemTextIsReadWhole) {
+  HWND hwndTree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwndTree, nullptr);
+  for (size_t cch : {0u, 5u, 63u, 64u, 259u, 700u}) {
+    SCOPED_TRACE(cch);
+    std::u16string text = LongText(cch);
+    TVINSERTSTRUCTW insert = {};
+    insert.hParent = TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = (LPWSTR)text.c_str();
+    HTREEITEM hItem = (HTREEITEM)SendMessageW(hwndTree, TVM_INSERTITEMW, 0, (LPARAM)&insert);
+    ASSERT_NE(hItem, nullptr);
+    EXPECT_EQ(TreeViewItemTextWide(hwndTree, hItem), text);
+  }
+  EXPECT_EQ(TreeViewItemTextWide(hwndTree, nullptr), u"");
+  DestroyWindow(hwndTree);
 }
 
 }  // namespace
