@@ -141,3 +141,13 @@ std::basic_string<WCHAR> TreeViewItemTextWide(HWND hwndTree, HTREEITEM hItem) {
     return n;
   });
 }
+
+int TopLevelWindowCount(LPCWSTR pszClass) {
+  int c = 0;
+  for (HWND hwnd = GetWindow(NULL, GW_CHILD); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+    WCHAR szClass[256] = {0};
+    GetClassNameW(hwnd, szClass, 256);
+    c += _wcsicmp(szClass, pszClass) == 0;
+  }
+  return c;
+}

@@ -26,6 +26,8 @@ std::string WindowText(HWND hwnd);
 // as large as the text); "" when the item or the column has none.
 std::basic_string<WCHAR> ListViewItemTextWide(HWND hwndList, int iItem, int iSubItem = 0);
 std::string ListViewItemText(HWND hwndList, int iItem, int iSubItem = 0);
+// How many top-level windows (shown or hidden) have the class (compared without regard to case).
+int TopLevelWindowCount(LPCWSTR pszClass);
 // The whole text of a tree view item (TVM_GETITEMW with a buffer as large as the text); "" when
 // the item is NULL or gone.
 std::basic_string<WCHAR> TreeViewItemTextWide(HWND hwndTree, HTREEITEM hItem);

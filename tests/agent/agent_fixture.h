@@ -50,6 +50,10 @@ std::string DescribeBookmarks(const std::u16string& path);
 // A bookmark top node for a test bookmarks file.
 Node* AddBookmark(Node* pRoot, LPCWSTR pszName, LPCWSTR pszDisplay, LONG nOrdinal, BOOL fMenuRoot,
                   LPCWSTR pszText = NULL);
+// The bookmark "S" of "FxApp Slow" (a menu root item): FxApp with the tab collected (2), its tab
+// page's edit with the caret after "the " (4); with fScrollBar also a scroll bar before the page
+// that the program never makes, where a restore stops when it cannot wait any longer.
+void AddFxAppSlowBookmark(Node* pRoot, bool fScrollBar);
 // The shell's stand-in: one visible window that tapping the tray brings to the front.
 int WINAPI TaskbarMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int);
 // Polls a condition, letting the device settle between looks; bounded.

@@ -238,23 +238,7 @@ void FillExitBookmark(Node* pRoot, ExitWait nWait) {
   }
   // "FxApp Slow" -> FxApp (the tab collected: 2) -> the scroll bar it never makes, then the tab
   // page -> edit (caret 4): the restore stops at the scroll bar when it cannot wait any longer.
-  Node* b = AddBookmark(pRoot, u"FxApp Slow", u"S", 3, TRUE);
-  Node* m = NodeCreateExtended(u"FxApp");
-  NodeAppendChild(b, m, FALSE);
-  m->pValues = (LONG*)HeapAlloc(GetProcessHeap(), 0, 2 * sizeof(LONG));
-  m->pValues[0] = 1;
-  m->pValues[1] = 2;
-  Node* sb = NodeCreateExtended(u"ScrollBar");
-  sb->nOrdinal = 2;
-  sb->fHasValue = TRUE;
-  NodeAppendChild(m, sb, FALSE);
-  Node* p = NodeCreateExtended(u"#32770");
-  p->nOrdinal = 1;
-  NodeAppendChild(m, p, FALSE);
-  Node* e = NodeCreateExtended(u"Edit");
-  e->fHasValue = TRUE;
-  e->lValue = 4;
-  NodeAppendChild(p, e, FALSE);
+  AddFxAppSlowBookmark(pRoot, true);
 }
 
 // Exit while the worker runs a restore script that waits. The clock runs in real time here, so

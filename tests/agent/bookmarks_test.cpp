@@ -391,31 +391,14 @@ TEST_F(BookmarksTest, ShiftChoiceDeletesABookmarkAfterTheQuestion) {
   }
 }
 
-// The bookmark "S" of "FxApp Slow": fxapp.exe comes up 8 s after its start, then gets tab 2 and
-// the caret after "the " in its edit.
-void FillSlowBookmark(Node* pRoot) {
-  Node* b = AddBookmark(pRoot, u"FxApp Slow", u"S", 3, TRUE);
-  Node* m = NodeCreateExtended(u"FxApp");
-  NodeAppendChild(b, m, FALSE);
-  m->pValues = (LONG*)HeapAlloc(GetProcessHeap(), 0, 2 * sizeof(LONG));
-  m->pValues[0] = 1;
-  m->pValues[1] = 2;
-  Node* p = NodeCreateExtended(u"#32770");
-  p->nOrdinal = 1;
-  NodeAppendChild(m, p, FALSE);
-  Node* e = NodeCreateExtended(u"Edit");
-  e->fHasValue = TRUE;
-  e->lValue = 4;
-  NodeAppendChild(p, e, FALSE);
-}
-
 // The deletion question is a modal message box: while it is open the user taps the tray again
 // and restores the very bookmark the question is about, then answers "Yes" while the restore
 // runs. The bookmark is not freed under the worker: the deletion is refused with a message, the
 // bookmark stays in the menu and in the file, and the restore completes.
 TEST_F(BookmarksTest, DeleteAnsweredYesWhileTheSameBookmarkIsRestoredIsRefused) {
   WriteDatabase(true);
-  WriteBookmarks([](Node* pRoot) { FillSlowBookmark(pRoot); });
+  // fxapp.exe comes up 8 s after its start, then gets tab 2 and the caret after "the " in its edit.
+  WriteBookmarks([](Node* pRoot) { AddFxAppSlowBookmark(pRoot, false); });
   std::vector<BYTE> before = ReadDeviceFile(m_bookmarksPath);
   StartAgent();
   DeviceClearUiRecords();

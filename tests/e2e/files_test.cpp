@@ -177,13 +177,7 @@ TEST_F(WorldTest, FilesShowsTheDeviceFoldersAndFiles) {
   EXPECT_EQ(WindowText(hwnd), "Travel");
   EXPECT_EQ(SelectedFolder(hwndTree), "My Device > My Documents > Travel");
   EXPECT_EQ(SelectedFile(hwndList), "Lisbon.txt");
-  int cExplorers = 0;
-  for (HWND h = GetWindow(NULL, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
-    WCHAR szClass[64] = u"";
-    GetClassNameW(h, szClass, 64);
-    cExplorers += std::u16string(szClass) == FILES_CLASS;
-  }
-  EXPECT_EQ(cExplorers, 1);
+  EXPECT_EQ(TopLevelWindowCount(FILES_CLASS), 1);
   EXPECT_TRUE(WorldCloseWindow(hwnd));
 }
 

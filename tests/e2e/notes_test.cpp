@@ -149,13 +149,7 @@ TEST_F(WorldTest, NotesSecondStartOpensInTheRunningNotes) {
   ASSERT_EQ(StartOn(NOTES_DOC_TRIP), hwnd);
   EXPECT_EQ(WindowTextWide(hwnd), std::u16string(NOTES_TITLE_PREFIX) + NOTES_DOC_TRIP);
   EXPECT_NE(FileText(NOTES_DOC_RECIPES).find("Lemon cake."), std::string::npos);
-  int cNotes = 0;
-  for (HWND w = GetWindow(NULL, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-    WCHAR sz[64] = u"";
-    GetClassNameW(w, sz, 64);
-    cNotes += std::u16string(sz) == NOTES_CLASS;
-  }
-  EXPECT_EQ(cNotes, 1);
+  EXPECT_EQ(TopLevelWindowCount(NOTES_CLASS), 1);
   EXPECT_TRUE(WorldCloseWindow(hwnd));
 }
 

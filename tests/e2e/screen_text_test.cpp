@@ -91,6 +91,24 @@ TEST_F(ScreenTextWindowTest, ListViewItemTextIsReadWhole) {
   DestroyWindow(hwndList);
 }
 
+TEST_F(ScreenTextWindowTest, TopLevelWindowCountCountsTheClassShownOrHidden) {
+  HWND ahwnd[] = {
+      CreateWindowExW(0, u"Edit", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+      CreateWindowExW(0, u"EDIT", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+      CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+  };
+  for (HWND hwnd : ahwnd) ASSERT_NE(hwnd, nullptr);
+  // A child of the class is not a top-level window.
+  ASSERT_NE(CreateWindowExW(0, u"Edit", u"", WS_CHILD, 0, 0, 5, 5, ahwnd[2], nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(TopLevelWindowCount(u"edit"), 2);
+  EXPECT_EQ(TopLevelWindowCount(u"Static"), 1);
+  EXPECT_EQ(TopLevelWindowCount(u"Button"), 0);
+  DestroyWindow(ahwnd[0]);
+  EXPECT_EQ(TopLevelWindowCount(u"Edit"), 1);
+  DestroyWindow(ahwnd[1]);
+  DestroyWindow(ahwnd[2]);
+}
+
 TEST_F(ScreenTextWindowTest, TreeViewItemTextIsReadWhole) {
   HWND hwndTree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(hwndTree, nullptr);
