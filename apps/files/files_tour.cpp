@@ -55,11 +55,7 @@ bool FilesTourTapFolders(HWND hwndTree, const std::vector<std::basic_string<WCHA
 
 // Taps a file of the list (scrolled to it first, as the user scrolls).
 bool FilesTourTapFile(HWND hwndList, LPCWSTR pszName, std::string* pError) {
-  LVFINDINFOW find;
-  memset(&find, 0, sizeof(find));
-  find.flags = LVFI_STRING;
-  find.psz = pszName;
-  int i = (int)SendMessageW(hwndList, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+  int i = ListViewFindItem(hwndList, pszName);
   if (i < 0 || !DeviceTapListItem(hwndList, i)) {
     *pError = "cannot tap the file " + Narrow(pszName);
     return false;

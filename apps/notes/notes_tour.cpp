@@ -44,11 +44,7 @@ HWND NotesTourShowList(std::string* pError) {
 // Taps the document of that name in the list and waits until its title shows.
 bool NotesTourPick(HWND hwnd, LPCWSTR pszName, std::string* pError) {
   HWND hwndList = GetDlgItem(hwnd, IDC_NOTES_LIST);
-  LVFINDINFOW find;
-  memset(&find, 0, sizeof(find));
-  find.flags = LVFI_STRING;
-  find.psz = pszName;
-  int iItem = (int)SendMessageW(hwndList, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+  int iItem = ListViewFindItem(hwndList, pszName);
   if (iItem < 0 || !DeviceTapListItem(hwndList, iItem)) {
     *pError = "the list shows no " + Narrow(pszName);
     return false;

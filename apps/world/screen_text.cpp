@@ -151,3 +151,10 @@ int TopLevelWindowCount(LPCWSTR pszClass) {
   }
   return c;
 }
+
+int ListViewFindItem(HWND hwndList, LPCWSTR pszText) {
+  LVFINDINFOW find = {};
+  find.flags = LVFI_STRING;
+  find.psz = pszText;
+  return (int)SendMessageW(hwndList, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+}

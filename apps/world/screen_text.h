@@ -26,6 +26,9 @@ std::string WindowText(HWND hwnd);
 // as large as the text); "" when the item or the column has none.
 std::basic_string<WCHAR> ListViewItemTextWide(HWND hwndList, int iItem, int iSubItem = 0);
 std::string ListViewItemText(HWND hwndList, int iItem, int iSubItem = 0);
+// The index of the list view item whose text is pszText (LVM_FINDITEMW with LVFI_STRING, from the
+// first item); -1 when none is.
+int ListViewFindItem(HWND hwndList, LPCWSTR pszText);
 // How many top-level windows (shown or hidden) have the class (compared without regard to case).
 int TopLevelWindowCount(LPCWSTR pszClass);
 // The whole text of a tree view item (TVM_GETITEMW with a buffer as large as the text); "" when

@@ -56,11 +56,7 @@ bool PickDocument(HWND hwnd, LPCWSTR pszName) {
   DeviceBringToFront(hwnd);
   if (!DeviceTapToolbarButton(GetDlgItem(hwnd, IDC_NOTES_TOOLBAR), IDM_NOTES_DOCUMENTS)) return false;
   HWND hwndList = GetDlgItem(hwnd, IDC_NOTES_LIST);
-  LVFINDINFOW find;
-  memset(&find, 0, sizeof(find));
-  find.flags = LVFI_STRING;
-  find.psz = pszName;
-  int iItem = (int)SendMessageW(hwndList, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+  int iItem = ListViewFindItem(hwndList, pszName);
   if (iItem < 0 || !DeviceTapListItem(hwndList, iItem)) return false;
   std::u16string title = std::u16string(NOTES_TITLE_PREFIX) + pszName;
   return WorldWaitFor([&] { return WindowTextWide(hwnd) == title; });

@@ -88,6 +88,9 @@ TEST_F(ScreenTextWindowTest, ListViewItemTextIsReadWhole) {
     EXPECT_EQ(ListViewItemText(hwndList, i, 1), "second " + Narrow(LongText(acch[i])));
   }
   EXPECT_EQ(ListViewItemText(hwndList, 6), "");  // no such item
+  EXPECT_EQ(ListViewFindItem(hwndList, LongText(255).c_str()), 4);
+  EXPECT_EQ(ListViewFindItem(hwndList, u"abcde"), 1);
+  EXPECT_EQ(ListViewFindItem(hwndList, u"second abcde"), -1);  // a column other than the first
   DestroyWindow(hwndList);
 }
 
