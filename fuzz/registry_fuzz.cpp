@@ -1,13 +1,17 @@
-// Fuzz target for the registry file reader: any bytes either load or give an error naming the
-// file and line; a file that loads is saved and must load again to the same text.
+// Fuzz target for the registry file reader, through the device's own boot and shutdown: any bytes
+// as the device folder's registry.txt either boot the device or make the boot fail with an error
+// naming the file and line; a registry that boots is saved by the shutdown and must boot again and
+// be saved to the same text.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "../platform/src/internal_fs.h"
-#include "wince.h"
+#include "device.h"
+#include "fuzz_target.h"
 
 namespace {
 
@@ -22,27 +26,35 @@ std::string ReadAll(const std::string& path) {
   return text;
 }
 
-std::string TempPath(const char* name) {
-  return std::string("/tmp/ostrel-regfuzz-") + std::to_string(getpid()) + "-" + name;
+bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool fOk = fwrite(data, 1, size, f) == size;
+  return fclose(f) == 0 && fOk;
+}
+
+// Boots a device with no programs on the folder (on the virtual clock) and shuts it down again,
+// which saves the registry into the folder. False when the boot failed.
+bool BootAndShutdown(const std::string& folder) {
+  if (!DeviceBoot(folder.c_str(), NULL, 0, 0.01)) return false;
+  DeviceShutdown();
+  return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string in = TempPath("in"), out = TempPath("out"), again = TempPath("again");
-  FILE* f = fopen(in.c_str(), "wb");
-  if (!f) return 0;
-  fwrite(data, 1, size, f);
-  fclose(f);
-  std::string error;
-  if (!RegLoadFromFile(in, &error)) {
-    if (error.compare(0, in.size() + 1, in + ":") != 0) abort();  // the error names the file
+  static const std::string folder = "/tmp/ostrel-regfuzz-" + std::to_string(getpid());
+  static const std::string file = folder + "/registry.txt";
+  mkdir(folder.c_str(), 0700);
+  if (!WriteAll(file, data, size)) return 0;
+  if (!BootAndShutdown(folder)) {
+    const char* pszError = DeviceLastError();
+    if (strstr(pszError, "registry.txt:") == NULL) abort();  // the error names the file
     return 0;
   }
-  if (!RegSaveToFile(out)) abort();
-  if (!RegLoadFromFile(out, &error)) abort();  // what we write, we read back
-  if (!RegSaveToFile(again)) abort();
-  if (ReadAll(out) != ReadAll(again)) abort();  // and it stays the same
-  RegReset();
+  std::string saved = ReadAll(file);
+  if (!BootAndShutdown(folder)) abort();  // what the device writes, it reads back
+  if (ReadAll(file) != saved) abort();    // and it stays the same
   return 0;
 }

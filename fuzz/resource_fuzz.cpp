@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../platform/src/internal_ui_dlg.h"
+#include "fuzz_target.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "script.h"
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pbData, size_t cbData) {
   std::vector<WCHAR> line(cbData / 2 + 1, 0);

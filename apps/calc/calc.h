@@ -11,17 +11,8 @@
 #define CALC_TITLE TEXT("Calculator")
 #define CALC_SHORTCUT TEXT("\\Windows\\Start Menu\\Programs\\Calculator.lnk")
 
-// Controls of the main window.
-#define CALC_IDD_MAIN 100
-#define CALC_IDC_DISPLAY 101   // "Static": the number shown, "Error" after a division by zero
-#define CALC_IDC_DIGIT0 110    // the digit buttons 0 to 9 are 110 to 119
-#define CALC_IDC_POINT 120
-#define CALC_IDC_ADD 121
-#define CALC_IDC_SUBTRACT 122
-#define CALC_IDC_MULTIPLY 123
-#define CALC_IDC_DIVIDE 124
-#define CALC_IDC_EQUALS 125
-#define CALC_IDC_CLEAR 126
+// The main dialog and its controls: identifiers shared with calc.rc.
+#include "calc_ids.h"
 
 // What the agent says when the user saves a bookmark of the Calculator.
 #define CALC_SAVE_MESSAGE                                                                         \

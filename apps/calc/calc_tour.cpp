@@ -4,15 +4,10 @@
 #include <string>
 
 #include "calc.h"
+#include "screen_text.h"
 #include "tour.h"
 
 namespace {
-
-std::string CalcTourNarrow(const WCHAR* psz) {
-  std::string out;
-  for (; psz && *psz; ++psz) out += *psz < 0x80 ? (char)*psz : '?';
-  return out;
-}
 
 bool CalcTourTap(HWND hwnd, int id) { return DeviceTapButton(GetDlgItem(hwnd, id)); }
 
@@ -35,10 +30,9 @@ bool CalcTourGoToPlace(std::string* pError) {
       return false;
     }
   }
-  WCHAR sz[32] = {0};
-  GetDlgItemTextW(hwnd, CALC_IDC_DISPLAY, sz, 32);
-  if (CalcTourNarrow(sz) != "42") {
-    *pError = "the Calculator shows " + CalcTourNarrow(sz) + " instead of 42";
+  std::string shown = WindowText(GetDlgItem(hwnd, CALC_IDC_DISPLAY));
+  if (shown != "42") {
+    *pError = "the Calculator shows " + shown + " instead of 42";
     return false;
   }
   return true;
@@ -49,12 +43,9 @@ bool CalcTourGoToPlace(std::string* pError) {
 // the display is not part of the bookmark, so it is not a field.
 TourFields CalcTourRead(void) {
   HWND hwnd = GetForegroundWindow();
-  WCHAR szTitle[64] = {0}, szClass[64] = {0};
-  if (hwnd) {
-    GetWindowTextW(hwnd, szTitle, 64);
-    GetClassNameW(hwnd, szClass, 64);
-  }
-  return {{"program in front", CalcTourNarrow(szTitle) + " (" + CalcTourNarrow(szClass) + ")"}};
+  WCHAR szClass[256] = {0};
+  if (hwnd) GetClassNameW(hwnd, szClass, 256);
+  return {{"program in front", WindowText(hwnd) + " (" + Narrow(szClass) + ")"}};
 }
 
 // Another program in front: the user taps the desktop below the Calculator.

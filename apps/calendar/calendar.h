@@ -38,19 +38,8 @@ enum { CALENDAR_TAB_DAY, CALENDAR_TAB_WEEK, CALENDAR_TAB_MONTH, CALENDAR_TAB_COU
 #define CALENDAR_IDM_TITLE 206      // button whose text names what the current tab shows (the day,
                                     // "Week 10, 2 Mar 2026" or "March 2026"); a tap goes to today
 
-// ---- Pages (calendar.rc) --------------------------------------------------------------------------
-#define CALENDAR_IDD_DAY 400
-#define CALENDAR_IDC_DAY_TITLE 401   // Static: "Wednesday 4 March 2026"
-#define CALENDAR_IDC_DAY_LIST 402    // SysListView32 (report): columns Time, Appointment
-#define CALENDAR_IDD_WEEK 410
-#define CALENDAR_IDC_BOXES 411       // BOXSELECT: the week's slots
-#define CALENDAR_IDD_MONTH 420
-#define CALENDAR_IDC_MONTH_TITLE 421 // Static: "March 2026"
-#define CALENDAR_IDC_MONTH_LIST 422  // SysListView32 (report): columns Day, Time, Appointment
-
-// The new-appointment dialog, owned by the main window; caption "New appointment".
-#define CALENDAR_IDD_NEW 430
-#define CALENDAR_IDC_NEW_SUBJECT 431  // Edit: the subject
+// ---- Pages and the new-appointment dialog: identifiers shared with calendar.rc ----------------------
+#include "calendar_ids.h"
 
 // ---- The box-selection control "BOXSELECT" -------------------------------------------------------
 // A grid of boxes, column by column: box i is column i / rows, row i % rows. A tap toggles the

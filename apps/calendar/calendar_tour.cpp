@@ -3,21 +3,10 @@
 #include <string>
 
 #include "calendar.h"
+#include "screen_text.h"
 #include "tour.h"
 
 namespace {
-
-std::string CalendarNarrow(const WCHAR* psz) {
-  std::string s;
-  for (; psz && *psz; ++psz) s += *psz < 0x80 ? (char)*psz : '?';
-  return s;
-}
-
-std::string CalendarWindowText(HWND hwnd) {
-  WCHAR sz[256] = {0};
-  if (hwnd) GetWindowTextW(hwnd, sz, 256);
-  return CalendarNarrow(sz);
-}
 
 HWND CalendarMainWindow(void) { return WorldFindWindow(CALENDAR_CLASS); }
 
@@ -140,7 +129,7 @@ TourFields CalendarRead(void) {
   if (CalendarChecked(CALENDAR_IDM_FULLWEEK)) week += week.empty() ? "Full week" : " + Full week";
   fields.push_back({"week length", week});
   fields.push_back({"Show work hours", CalendarChecked(CALENDAR_IDM_WORKHOURS) ? "checked" : "not checked"});
-  fields.push_back({"week", CalendarWindowText(CalendarItem(CALENDAR_IDC_WEEK))});
+  fields.push_back({"week", WindowText(CalendarItem(CALENDAR_IDC_WEEK))});
   LRESULT lGrid = CalendarGrid();
   fields.push_back({"grid", lGrid ? std::to_string(LOWORD(lGrid)) + " days x " + std::to_string(HIWORD(lGrid)) + " slots" : ""});
   std::string selected;
@@ -150,14 +139,14 @@ TourFields CalendarRead(void) {
   for (int k = 0; k < c; k++) {
     WCHAR sz[BOX_TEXT_MAX] = {0};
     SendMessageW(hwndBoxes, BSM_GETBOXTEXT, adwBoxes[k], (LPARAM)sz);
-    selected += (k ? ", " : "") + std::to_string(adwBoxes[k]) + " '" + CalendarNarrow(sz) + "'";
+    selected += (k ? ", " : "") + std::to_string(adwBoxes[k]) + " '" + Narrow(sz) + "'";
   }
   fields.push_back({"selected boxes", selected});
-  fields.push_back({"status line", CalendarWindowText(CalendarItem(CALENDAR_IDC_STATUS))});
+  fields.push_back({"status line", WindowText(CalendarItem(CALENDAR_IDC_STATUS))});
   WCHAR szTitle[64] = {0};
   HWND hwndToolbar = CalendarItem(CALENDAR_IDC_TOOLBAR);
   if (hwndToolbar) SendMessageW(hwndToolbar, TB_GETBUTTONTEXTW, CALENDAR_IDM_TITLE, (LPARAM)szTitle);
-  fields.push_back({"title button", CalendarNarrow(szTitle)});
+  fields.push_back({"title button", Narrow(szTitle)});
   return fields;
 }
 

@@ -5,12 +5,7 @@
 #include <cstdlib>
 
 #include "device.h"
-#include "dump.h"
 #include "winmodel.h"
-
-std::string Narrow(const std::u16string& text) { return TextToUtf8(text.data(), text.size()); }
-
-std::u16string Widen(const std::string& text) { return Utf8ToText(text); }
 
 // ---- Words ---------------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "screen_text.h"
 #include "wince.h"
 
 // Splits a line into words at blanks. A double-quoted part may hold blanks; two double quotes
@@ -44,8 +45,6 @@ bool ResolveWindowPath(const std::string& path, HWND* phwnd, std::string* pError
 // identifier only for child windows).
 std::string WindowLabel(HWND hwnd);
 
-// UTF-16 texts of the device and the console's UTF-8.
-std::string Narrow(const std::u16string& text);
-std::u16string Widen(const std::string& text);
+// UTF-16 texts of the device and the console's UTF-8: Narrow and Widen of screen_text.h.
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "contacts.h"
 #include "device.h"
+#include "screen_text.h"
 #include "tour.h"
 
 namespace {
@@ -12,19 +13,6 @@ namespace {
 const WCHAR kCardContact[] = TEXT("Carla Mendes");  // the card the first step opens
 const WCHAR kOtherContact[] = TEXT("Ann Lee");      // selected when the user goes elsewhere
 const WCHAR kNewFirstName[] = TEXT("Gina");          // typed into the new card
-
-std::string ContactsTourNarrow(const std::basic_string<WCHAR>& s) {
-  std::string out;
-  for (WCHAR c : s) out += c < 0x80 ? (char)c : '?';
-  return out;
-}
-
-std::basic_string<WCHAR> ContactsTourWindowText(HWND hwnd) {
-  WCHAR sz[256];
-  sz[0] = 0;
-  if (hwnd) GetWindowTextW(hwnd, sz, 256);
-  return sz;
-}
 
 HWND ContactsTourMain() { return FindWindowW(CONTACTS_MAIN_CLASS, NULL); }
 
@@ -51,29 +39,14 @@ HWND ContactsTourPage(HWND hwndCard, int iTab) {
 
 int ContactsTourFindItem(HWND hwndList, LPCWSTR pszName) {
   int cItems = (int)SendMessageW(hwndList, LVM_GETITEMCOUNT, 0, 0);
-  for (int i = 0; i < cItems; ++i) {
-    WCHAR sz[256];
-    LVITEMW item = {};
-    item.iSubItem = 0;
-    item.pszText = sz;
-    item.cchTextMax = 256;
-    sz[0] = 0;
-    SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&item);
-    if (std::basic_string<WCHAR>(sz) == pszName) return i;
-  }
+  for (int i = 0; i < cItems; ++i)
+    if (ListViewItemTextWide(hwndList, i) == pszName) return i;
   return -1;
 }
 
 std::string ContactsTourSelectedItem(HWND hwndList) {
   int iItem = (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
-  if (iItem < 0) return "";
-  WCHAR sz[256];
-  LVITEMW item = {};
-  item.pszText = sz;
-  item.cchTextMax = 256;
-  sz[0] = 0;
-  SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)iItem, (LPARAM)&item);
-  return ContactsTourNarrow(sz);
+  return iItem < 0 ? std::string() : ListViewItemText(hwndList, iItem);
 }
 
 // Taps the card's Cancel button and waits until the card is gone; true when no card is open.
@@ -105,7 +78,7 @@ bool ContactsTourTapContact(HWND hwndMain, LPCWSTR pszName, std::string* pError)
   HWND hwndList = GetDlgItem(hwndMain, IDC_CONTACTS_LIST);
   int iItem = ContactsTourFindItem(hwndList, pszName);
   if (iItem < 0 || !DeviceTapListItem(hwndList, iItem)) {
-    *pError = "no contact " + ContactsTourNarrow(pszName) + " in the list";
+    *pError = "no contact " + Narrow(pszName) + " in the list";
     return false;
   }
   return true;
@@ -129,7 +102,7 @@ std::string ContactsTourTabText(HWND hwndTabs) {
   item.cchTextMax = 64;
   sz[0] = 0;
   SendMessageW(hwndTabs, TCM_GETITEMW, (WPARAM)iTab, (LPARAM)&item);
-  return ContactsTourNarrow(sz);
+  return Narrow(sz);
 }
 
 // The card's title and tab, the field with the focus (by its label), that field's text and caret,
@@ -138,17 +111,17 @@ TourFields ContactsTourReadCard() {
   TourFields fields;
   HWND hwndMain = ContactsTourMain();
   HWND hwndCard = ContactsTourCard();
-  fields.push_back({"card", hwndCard ? ContactsTourNarrow(ContactsTourWindowText(hwndCard)) : "(no card)"});
+  fields.push_back({"card", hwndCard ? WindowText(hwndCard) : "(no card)"});
   fields.push_back({"tab", hwndCard ? ContactsTourTabText(GetDlgItem(hwndCard, IDC_CONTACTS_TABS)) : ""});
   HWND hwndFocus = hwndMain ? (HWND)SendMessageW(hwndMain, CONTACTS_WM_GETFOCUS, 0, 0) : NULL;
   const ContactsFieldInfo* pField = hwndFocus ? ContactsFieldByCtrlId(GetDlgCtrlID(hwndFocus)) : NULL;
-  fields.push_back({"field with the focus", pField ? ContactsTourNarrow(pField->pszLabel) : "(none)"});
+  fields.push_back({"field with the focus", pField ? Narrow(pField->pszLabel) : "(none)"});
   std::string text, caret;
   if (pField) {
     DWORD dwStart = 0, dwEnd = 0;
     SendMessageW(hwndFocus, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
     caret = std::to_string(dwStart) + (dwEnd != dwStart ? "-" + std::to_string(dwEnd) : "");
-    text = ContactsTourNarrow(ContactsTourWindowText(hwndFocus));
+    text = WindowText(hwndFocus);
   }
   fields.push_back({"field text", text});
   fields.push_back({"caret", caret});

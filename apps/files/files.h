@@ -25,16 +25,8 @@
 // (LPCWSTR) of its command line, which the running explorer then shows; the sender waits.
 #define FILESM_SHOW (WM_APP + 0x140)
 
-// The properties dialog (files.rc), owned by the main window; its caption is "Properties".
-#define FILES_IDD_PROPERTIES 200
-#define FILES_IDC_PROP_NAME 201    // Static: the file name
-#define FILES_IDC_PROP_FOLDER 202  // Static: the folder path
-#define FILES_IDC_PROP_SIZE 203    // Static: the size ("1,234 bytes")
-
-// The rename dialog (files.rc), owned by the main window; its caption is "Rename". The name field
-// opens with the file's name, the part before the extension selected.
-#define FILES_IDD_RENAME 210
-#define FILES_IDC_RENAME_NAME 211  // Edit: the new name
+// The properties and rename dialogs: identifiers shared with files.rc.
+#include "files_ids.h"
 
 // The sample folders and files the seed writes under \My Documents (sizes in bytes).
 #define FILES_SEED_WORK TEXT("\\My Documents\\Work")

@@ -5,15 +5,10 @@
 #include <string>
 
 #include "files.h"
+#include "screen_text.h"
 #include "tour.h"
 
 namespace {
-
-std::string FilesTourNarrow(LPCWSTR psz) {
-  std::string s;
-  for (; psz && *psz; ++psz) s += (*psz < 128) ? (char)*psz : '?';
-  return s;
-}
 
 // The explorer window: the one in front when it is the explorer's, else any.
 HWND FilesTourWindow(void) {
@@ -23,18 +18,6 @@ HWND FilesTourWindow(void) {
   if (hwnd) GetClassNameW(hwnd, szClass, 64);
   if (hwnd && _wcsicmp(szClass, FILES_CLASS) == 0) return hwnd;
   return WorldFindWindow(FILES_CLASS);
-}
-
-std::basic_string<WCHAR> FilesTourTreeText(HWND hwndTree, HTREEITEM hItem) {
-  WCHAR sz[MAX_PATH] = TEXT("");
-  TVITEMW item;
-  memset(&item, 0, sizeof(item));
-  item.mask = TVIF_TEXT;
-  item.hItem = hItem;
-  item.pszText = sz;
-  item.cchTextMax = MAX_PATH;
-  SendMessageW(hwndTree, TVM_GETITEMW, 0, (LPARAM)&item);
-  return sz;
 }
 
 // True when the tree shows the item (every item above it expanded).
@@ -51,18 +34,18 @@ bool FilesTourTapFolders(HWND hwndTree, const std::vector<std::basic_string<WCHA
   HTREEITEM hParent = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
   for (const std::basic_string<WCHAR>& name : names) {
     HTREEITEM h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)hParent);
-    while (h && FilesTourTreeText(hwndTree, h) != name)
+    while (h && TreeViewItemTextWide(hwndTree, h) != name)
       h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)h);
     if (!h) {
-      *pError = "the tree has no folder " + FilesTourNarrow(name.c_str());
+      *pError = "the tree has no folder " + Narrow(name.c_str());
       return false;
     }
     if (!FilesTourTreeItemShown(hwndTree, h)) {
-      *pError = "the tree does not show the folder " + FilesTourNarrow(name.c_str());
+      *pError = "the tree does not show the folder " + Narrow(name.c_str());
       return false;
     }
     if (!DeviceTapTreeItem(hwndTree, h)) {
-      *pError = "cannot tap the folder " + FilesTourNarrow(name.c_str());
+      *pError = "cannot tap the folder " + Narrow(name.c_str());
       return false;
     }
     hParent = h;
@@ -72,13 +55,9 @@ bool FilesTourTapFolders(HWND hwndTree, const std::vector<std::basic_string<WCHA
 
 // Taps a file of the list (scrolled to it first, as the user scrolls).
 bool FilesTourTapFile(HWND hwndList, LPCWSTR pszName, std::string* pError) {
-  LVFINDINFOW find;
-  memset(&find, 0, sizeof(find));
-  find.flags = LVFI_STRING;
-  find.psz = pszName;
-  int i = (int)SendMessageW(hwndList, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+  int i = ListViewFindItem(hwndList, pszName);
   if (i < 0 || !DeviceTapListItem(hwndList, i)) {
-    *pError = "cannot tap the file " + FilesTourNarrow(pszName);
+    *pError = "cannot tap the file " + Narrow(pszName);
     return false;
   }
   return true;
@@ -97,16 +76,7 @@ bool FilesTourGoTo(const std::vector<std::basic_string<WCHAR>>& folders, LPCWSTR
          FilesTourTapFile(GetDlgItem(hwnd, FILES_IDC_LIST), pszFile, pError);
 }
 
-std::string FilesTourListText(HWND hwndList, int i) {
-  if (i < 0) return "";
-  WCHAR sz[MAX_PATH] = TEXT("");
-  LVITEMW item;
-  memset(&item, 0, sizeof(item));
-  item.pszText = sz;
-  item.cchTextMax = MAX_PATH;
-  SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&item);
-  return FilesTourNarrow(sz);
-}
+std::string FilesTourListText(HWND hwndList, int i) { return i < 0 ? std::string() : ListViewItemText(hwndList, i); }
 
 bool FilesTourListItemShown(HWND hwndList, int i) {
   int iTop = (int)SendMessageW(hwndList, LVM_GETTOPINDEX, 0, 0);
@@ -117,15 +87,13 @@ bool FilesTourListItemShown(HWND hwndList, int i) {
 TourFields FilesTourRead(void) {
   TourFields fields;
   HWND hwnd = FilesTourWindow();
-  WCHAR szTitle[MAX_PATH] = TEXT("");
-  if (hwnd) GetWindowTextW(hwnd, szTitle, MAX_PATH);
-  fields.push_back({"window title", FilesTourNarrow(szTitle)});
+  fields.push_back({"window title", WindowText(hwnd)});
   HWND hwndTree = hwnd ? GetDlgItem(hwnd, FILES_IDC_TREE) : NULL;
   HTREEITEM hSel = hwndTree ? (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_CARET, 0) : NULL;
   std::basic_string<WCHAR> path;
   for (HTREEITEM h = hSel; h; h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_PARENT, (LPARAM)h))
-    path = FilesTourTreeText(hwndTree, h) + (path.empty() ? TEXT("") : TEXT(" > ") + path);
-  fields.push_back({"selected folder", FilesTourNarrow(path.c_str())});
+    path = TreeViewItemTextWide(hwndTree, h) + (path.empty() ? TEXT("") : TEXT(" > ") + path);
+  fields.push_back({"selected folder", Narrow(path.c_str())});
   fields.push_back({"folder shown", hSel && FilesTourTreeItemShown(hwndTree, hSel) ? "yes" : "no"});
   HWND hwndList = hwnd ? GetDlgItem(hwnd, FILES_IDC_LIST) : NULL;
   int iSel = hwndList ? (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED) : -1;
@@ -157,11 +125,7 @@ bool FilesTourClose(std::string* pError) {
 
 HWND FilesTourDialog(void) { return WorldFindWindow(TEXT("#32770"), TEXT("Properties")); }
 
-std::string FilesTourDialogText(HWND hDlg, int nId) {
-  WCHAR sz[MAX_PATH] = TEXT("");
-  if (hDlg) GetDlgItemTextW(hDlg, nId, sz, MAX_PATH);
-  return FilesTourNarrow(sz);
-}
+std::string FilesTourDialogText(HWND hDlg, int nId) { return hDlg ? WindowText(GetDlgItem(hDlg, nId)) : std::string(); }
 
 // The main window's fields, then what the properties dialog shows ("" when it is not open).
 TourFields FilesTourReadProperties(void) {

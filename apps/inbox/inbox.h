@@ -84,9 +84,8 @@ typedef struct InboxMessage {
 #define INBOX_ANCHOR_PREFIX TEXT("Anchor: ")
 #define INBOX_NO_ANCHOR TEXT("(none)")
 
-// The Go to dialog (inbox.rc): a list of the message's anchors.
-#define IDD_INBOX_GOTO 200
-#define IDC_GOTO_LIST 201        // ComboBox of the anchor names, in document order
+// The Go to dialog (inbox.rc): a list of the message's anchors; identifiers shared with inbox.rc.
+#include "inbox_ids.h"
 #define INBOX_GOTO_TITLE TEXT("Go to")
 
 // ---- The HTML view ------------------------------------------------------------------------------

@@ -5,25 +5,14 @@
 
 #include "inbox.h"
 #include "inbox_tour.h"
+#include "screen_text.h"
 #include "tour.h"
 
 namespace {
 
-std::string Narrow(LPCWSTR psz) {
-  std::string s;
-  for (; psz && *psz; psz++) s += (*psz < 128) ? (char)*psz : '?';
-  return s;
-}
-
 bool Fail(std::string* pError, const std::string& what) {
   if (pError) *pError = what;
   return false;
-}
-
-std::string WindowText(HWND hwnd) {
-  WCHAR sz[128] = {0};
-  if (hwnd) GetWindowTextW(hwnd, sz, 128);
-  return Narrow(sz);
 }
 
 bool ShowPlace(const InboxTourPlace& place, std::string* pError) {
@@ -69,16 +58,8 @@ bool InboxTourStart(std::string* pError) {
 
 int InboxTourFindSubject(HWND hwndList, LPCWSTR pszSubject) {
   int cItems = (int)SendMessageW(hwndList, LVM_GETITEMCOUNT, 0, 0);
-  for (int i = 0; i < cItems; i++) {
-    WCHAR sz[96] = {0};
-    LVITEMW item;
-    memset(&item, 0, sizeof(item));
-    item.iSubItem = 1;
-    item.pszText = sz;
-    item.cchTextMax = 96;
-    SendMessageW(hwndList, LVM_GETITEMTEXTW, i, (LPARAM)&item);
-    if (!wcscmp(sz, pszSubject)) return i;
-  }
+  for (int i = 0; i < cItems; i++)
+    if (ListViewItemTextWide(hwndList, i, 1) == pszSubject) return i;
   return -1;
 }
 

@@ -32,9 +32,8 @@
 // bookmark of the view records.
 #define IDM_NOTES_TOPLINE 1204
 
-// The dialog that names a new document (notes.rc).
-#define IDD_NOTES_NEW 1300
-#define IDC_NOTES_NEWNAME 1301
+// The dialog that names a new document: identifiers shared with notes.rc.
+#include "notes_ids.h"
 
 // Sent by a second start of notes.exe to the running one: lParam is the full path (LPCWSTR) of the
 // document to open; the sender waits for the answer (TRUE when the document is open).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "notes.h"
+#include "screen_text.h"
 #include "tour.h"
 
 namespace {
@@ -17,19 +18,7 @@ const int kNotesTourSelectDown = 2;     // the selection: Down presses into the 
 const int kNotesTourSelectRight = 3;    // Right presses to the start of the selection,
 const int kNotesTourSelectLength = 10;  // and Right presses with Shift held
 
-std::string NotesTourUtf8(const std::basic_string<WCHAR>& s) {
-  std::string out;
-  for (WCHAR c : s) out += c < 128 ? (char)c : '?';
-  return out;
-}
-
 HWND NotesTourMain(void) { return WorldFindWindow(NOTES_CLASS); }
-
-std::basic_string<WCHAR> NotesTourTitle(HWND hwnd) {
-  WCHAR sz[128] = {0};
-  if (hwnd) GetWindowTextW(hwnd, sz, 128);
-  return sz;
-}
 
 // Shows the document list: starts Notes (which opens with its list) or, when it runs, brings it
 // to the front and taps "Documents".
@@ -45,8 +34,8 @@ HWND NotesTourShowList(std::string* pError) {
     DeviceBringToFront(hwnd);
     DeviceTapToolbarButton(GetDlgItem(hwnd, IDC_NOTES_TOOLBAR), IDM_NOTES_DOCUMENTS);
   }
-  if (!WorldWaitFor([&] { return NotesTourTitle(hwnd) == NOTES_TITLE; })) {
-    *pError = "Notes does not show its document list: " + NotesTourUtf8(NotesTourTitle(hwnd));
+  if (!WorldWaitFor([&] { return WindowTextWide(hwnd) == NOTES_TITLE; })) {
+    *pError = "Notes does not show its document list: " + WindowText(hwnd);
     return NULL;
   }
   return hwnd;
@@ -55,18 +44,14 @@ HWND NotesTourShowList(std::string* pError) {
 // Taps the document of that name in the list and waits until its title shows.
 bool NotesTourPick(HWND hwnd, LPCWSTR pszName, std::string* pError) {
   HWND hwndList = GetDlgItem(hwnd, IDC_NOTES_LIST);
-  LVFINDINFOW find;
-  memset(&find, 0, sizeof(find));
-  find.flags = LVFI_STRING;
-  find.psz = pszName;
-  int iItem = (int)SendMessageW(hwndList, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+  int iItem = ListViewFindItem(hwndList, pszName);
   if (iItem < 0 || !DeviceTapListItem(hwndList, iItem)) {
-    *pError = "the list shows no " + NotesTourUtf8(pszName);
+    *pError = "the list shows no " + Narrow(pszName);
     return false;
   }
   std::basic_string<WCHAR> title = std::basic_string<WCHAR>(NOTES_TITLE_PREFIX) + pszName;
-  if (!WorldWaitFor([&] { return NotesTourTitle(hwnd) == title; })) {
-    *pError = "the tap did not open " + NotesTourUtf8(pszName) + ": " + NotesTourUtf8(NotesTourTitle(hwnd));
+  if (!WorldWaitFor([&] { return WindowTextWide(hwnd) == title; })) {
+    *pError = "the tap did not open " + Narrow(pszName) + ": " + WindowText(hwnd);
     return false;
   }
   return true;
@@ -122,7 +107,7 @@ TourFields NotesTourRead(void) {
     caret = std::to_string(dwStart) + (dwEnd != dwStart ? "-" + std::to_string(dwEnd) : "");
     top = std::to_string(SendMessageW(hwndEdit, EM_GETFIRSTVISIBLELINE, 0, 0));
   }
-  return {{"document (title)", NotesTourUtf8(NotesTourTitle(hwnd))},
+  return {{"document (title)", WindowText(hwnd)},
           {"caret position", caret},
           {"first visible line", top}};
 }

@@ -34,14 +34,10 @@
 #define SHELL_PROGRAMS_FOLDER TEXT("\\Windows\\Start Menu\\Programs")
 
 // ---- The settings dialog (shell.rc) --------------------------------------------------------------
-#define SHELL_IDD_SETTINGS 200
+#include "shell_ids.h"  // identifiers shared with shell.rc
 #define SHELL_SETTINGS_TITLE TEXT("Desktop Settings")
-#define SHELL_IDC_ENABLED 201      // check box "&Enable Active Desktop"
-#define SHELL_IDC_ITEM_FIRST 210   // check boxes of the items, one per subkey in name order
 #define SHELL_ITEM_SLOTS 6         // how many items the dialog can list
-#define SHELL_IDC_HEIGHT_FIRST 221 // edits of the heights of panes 1 to 5 (221..225)
 #define SHELL_HEIGHTS 5
-#define SHELL_IDC_APPLY 230        // "&Apply": writes the settings and keeps the dialog open
 
 // ---- The Active Desktop settings in the registry -------------------------------------------------
 // HKEY_LOCAL_MACHINE\Software\Microsoft\Active Desktop: "DesktopEnabled" (DWORD), "WndHeight1" to

@@ -4,22 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "screen_text.h"
 #include "shell.h"
 #include "tour.h"
 
 namespace {
-
-std::string ShellTourNarrow(const std::basic_string<WCHAR>& s) {
-  std::string out;
-  for (WCHAR c : s) out += c < 0x80 ? (char)c : '?';
-  return out;
-}
-
-std::basic_string<WCHAR> ShellTourText(HWND hwnd) {
-  WCHAR sz[256] = {0};
-  if (hwnd) GetWindowTextW(hwnd, sz, 256);
-  return sz;
-}
 
 HWND ShellTourDialog(void) { return WorldFindWindow(TEXT("#32770"), SHELL_SETTINGS_TITLE); }
 
@@ -90,10 +79,10 @@ bool ShellTourFillIn(const ShellTourSettings& s, std::string* pError) {
     HWND hBox = NULL;
     for (int j = 0; j < SHELL_ITEM_SLOTS && !hBox; j++) {
       HWND h = GetDlgItem(hDlg, SHELL_IDC_ITEM_FIRST + j);
-      if (IsWindowVisible(h) && ShellTourText(h) == item.first) hBox = h;
+      if (IsWindowVisible(h) && WindowTextWide(h) == item.first) hBox = h;
     }
     if (!ShellTourSetCheck(hBox, item.second)) {
-      *pError = "no item " + ShellTourNarrow(item.first) + " in the dialog";
+      *pError = "no item " + Narrow(item.first) + " in the dialog";
       return false;
     }
   }
@@ -134,7 +123,7 @@ bool ShellTourClose(std::string* pError) {
 // The dialog as the user sees it, and the panes that the desktop shows behind it.
 TourFields ShellTourRead(void) {
   TourFields fields;
-  fields.push_back({"window in front", ShellTourNarrow(ShellTourText(GetForegroundWindow()))});
+  fields.push_back({"window in front", WindowText(GetForegroundWindow())});
   HWND hDlg = ShellTourDialog();
   if (hDlg) {
     bool fEnabled = SendMessageW(GetDlgItem(hDlg, SHELL_IDC_ENABLED), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -143,11 +132,11 @@ TourFields ShellTourRead(void) {
       HWND h = GetDlgItem(hDlg, SHELL_IDC_ITEM_FIRST + j);
       if (!IsWindowVisible(h)) continue;
       bool fOn = SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
-      fields.push_back({"item " + ShellTourNarrow(ShellTourText(h)), fOn ? "on the desktop" : "off"});
+      fields.push_back({"item " + WindowText(h), fOn ? "on the desktop" : "off"});
     }
     for (int i = 0; i < SHELL_HEIGHTS; i++)
       fields.push_back({"height of pane " + std::to_string(i + 1),
-                        ShellTourNarrow(ShellTourText(GetDlgItem(hDlg, SHELL_IDC_HEIGHT_FIRST + i)))});
+                        WindowText(GetDlgItem(hDlg, SHELL_IDC_HEIGHT_FIRST + i))});
   }
   std::string panes;
   HWND hwndDesktop = FindWindowW(SHELL_DESKTOP_CLASS, NULL);
@@ -155,7 +144,7 @@ TourFields ShellTourRead(void) {
     if (!IsWindowVisible(h)) continue;
     RECT rc;
     GetWindowRect(h, &rc);
-    panes += (panes.empty() ? "" : " | ") + ShellTourNarrow(ShellTourText(h)) + " (" +
+    panes += (panes.empty() ? "" : " | ") + WindowText(h) + " (" +
              std::to_string(rc.bottom - rc.top) + ")";
   }
   fields.push_back({"desktop shows", panes});

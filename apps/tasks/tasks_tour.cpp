@@ -7,6 +7,7 @@
 #include <string>
 
 #include "device.h"
+#include "screen_text.h"
 #include "tasks.h"
 #include "tour.h"
 
@@ -23,32 +24,14 @@ const int kScrollRight = 3;  // taps on the form's right arrow
 const int kCaretChars = 4;   // the tap in the Due field puts the caret after "Fri "
 const int kCharWidth = 6;    // pixels per character of an edit field's text
 
-std::string Narrow(const WCHAR* psz) {
-  std::string s;
-  for (; *psz; ++psz) s += *psz < 128 ? (char)*psz : '?';
-  return s;
-}
-
-std::string WindowText(HWND hwnd) {
-  WCHAR sz[256] = {0};
-  if (hwnd) GetWindowTextW(hwnd, sz, 256);
-  return Narrow(sz);
-}
-
 HWND TasksMainWindow() { return WorldFindWindow(TASKS_MAIN_CLASS); }
 HWND TasksForm() { return WorldFindWindow(TASKS_FORM_CLASS); }
 
 // The row of the list that shows the subject, -1 when none does.
 int TasksRowOf(HWND hwndList, LPCWSTR pszSubject) {
   int cItems = (int)SendMessageW(hwndList, LVM_GETITEMCOUNT, 0, 0);
-  for (int i = 0; i < cItems; i++) {
-    WCHAR sz[256] = {0};
-    LVITEMW item = {};
-    item.pszText = sz;
-    item.cchTextMax = 256;
-    SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&item);
-    if (wcscmp(sz, pszSubject) == 0) return i;
-  }
+  for (int i = 0; i < cItems; i++)
+    if (ListViewItemTextWide(hwndList, i) == pszSubject) return i;
   return -1;
 }
 
@@ -221,12 +204,7 @@ bool ReportGoElsewhere(std::string* pError) {
 // The text of the first row that has the state (LVNI_SELECTED, LVNI_FOCUSED).
 std::string RowWith(HWND hwndList, UINT uState) {
   int iRow = hwndList ? (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, uState) : -1;
-  WCHAR sz[256] = {0};
-  LVITEMW item = {};
-  item.pszText = sz;
-  item.cchTextMax = 256;
-  if (iRow >= 0) SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)iRow, (LPARAM)&item);
-  return Narrow(sz);
+  return iRow >= 0 ? ListViewItemText(hwndList, iRow) : std::string();
 }
 
 TourFields TasksReadList(void) {
@@ -276,12 +254,7 @@ TourFields TasksReadForm(void) {
   std::string selected;
   if (hwndList) {
     int iRow = (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
-    WCHAR sz[256] = {0};
-    LVITEMW item = {};
-    item.pszText = sz;
-    item.cchTextMax = 256;
-    if (iRow >= 0) SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)iRow, (LPARAM)&item);
-    selected = Narrow(sz);
+    if (iRow >= 0) selected = ListViewItemText(hwndList, iRow);
   }
   TourFields fields;
   fields.push_back({"selected task", selected});

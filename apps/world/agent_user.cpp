@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "agent.h"
+#include "screen_text.h"
 #include "world.h"
 
 namespace {
@@ -12,18 +13,6 @@ const WCHAR kSaveCaption[] = TEXT("Do you want save bookmark ?");
 
 HANDLE g_hAgent = NULL;
 DWORD g_dwAgentId = 0;
-
-std::string Narrow(const std::basic_string<WCHAR>& s) {
-  std::string out;
-  for (WCHAR c : s) out += c < 0x80 ? (char)c : '?';
-  return out;
-}
-
-std::basic_string<WCHAR> Widen(const char* psz) {
-  std::basic_string<WCHAR> s;
-  for (; *psz; ++psz) s += (WCHAR)(unsigned char)*psz;
-  return s;
-}
 
 int AgentIconCount() {
   int n = 0;
@@ -38,9 +27,7 @@ HWND SaveDialog() { return FindWindowW(TEXT("#32770"), kSaveCaption); }
 void AnswerOpenBoxes() {
   for (int i = 0; i < 8; ++i) {
     HWND hBox = DeviceFindMessageBox(NULL);
-    WCHAR szCaption[64] = {0};
-    if (hBox) GetWindowTextW(hBox, szCaption, 64);
-    if (!hBox || !IsWindowVisible(hBox) || wcscmp(szCaption, AGENT_CLASS_NAME) != 0 ||
+    if (!hBox || !IsWindowVisible(hBox) || WindowTextWide(hBox) != AGENT_CLASS_NAME ||
         !DeviceAnswerMessageBox(hBox, TEXT("OK")))
       return;
   }
@@ -113,9 +100,9 @@ BOOL AgentUserWaitIdle(void) {
 
 // Requests the worker has finished; a request is over once the count has passed its value
 // from before the menu choice.
-LONG WorkerRequests() { return __atomic_load_n(&g_nWorkerRequests, __ATOMIC_SEQ_CST); }
+static LONG WorkerRequests() { return __atomic_load_n(&g_nWorkerRequests, __ATOMIC_SEQ_CST); }
 
-bool WaitRequestDone(LONG nBefore) {
+static bool WaitRequestDone(LONG nBefore) {
   return WaitClosely(
       [&] {
         AnswerOpenBoxes();
@@ -176,10 +163,9 @@ BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pErr
     return FALSE;
   }
   DeviceSettle(2000);
-  WCHAR szTyped[128] = {0};
-  GetWindowTextW(hName, szTyped, 128);
-  if (Narrow(szTyped) != pszName) {
-    *pError = "the name field shows \"" + Narrow(szTyped) + "\" instead of the typed name";
+  std::string typed = WindowText(hName);
+  if (typed != pszName) {
+    *pError = "the name field shows \"" + typed + "\" instead of the typed name";
     return FALSE;
   }
   double dOk = AgentUserNowMs();

@@ -13,6 +13,7 @@
 #include "agent_user.h"
 #include "hook.h"
 #include "device_ui.h"
+#include "screen_text.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ std::vector<WorldApp>& Apps() {
 }
 
 bool g_fBooted = false;
-
-std::basic_string<WCHAR> Widen(const std::string& s) { return std::basic_string<WCHAR>(s.begin(), s.end()); }
 
 // Copies a host file into the device as the given device path; false on failure.
 bool CopyIntoDevice(const std::filesystem::path& host, const std::basic_string<WCHAR>& devicePath) {
@@ -173,10 +172,7 @@ HWND WorldFindWindow(LPCWSTR pszClass, LPCWSTR pszTitle) {
     WCHAR sz[256];
     GetClassNameW(w, sz, 256);
     if (_wcsicmp(sz, pszClass) != 0) continue;
-    if (pszTitle) {
-      GetWindowTextW(w, sz, 256);
-      if (wcscmp(sz, pszTitle) != 0) continue;
-    }
+    if (pszTitle && WindowTextWide(w) != pszTitle) continue;
     return w;
   }
   return NULL;

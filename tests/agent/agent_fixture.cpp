@@ -82,9 +82,6 @@ std::vector<BYTE> ReadDeviceFile(const std::u16string& path) {
   return bytes;
 }
 
-std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
-std::string Narrow(LPCWSTR psz) { return psz ? Narrow(std::u16string(psz)) : std::string("(null)"); }
-
 // A menu as one line: "text:id" items, "-" separators, "~" after greyed items, submenus in ().
 std::string Flatten(const std::vector<DeviceMenuItem>& items) {
   std::string s;
@@ -131,6 +128,28 @@ Node* AddBookmark(Node* pRoot, LPCWSTR pszName, LPCWSTR pszDisplay, LONG nOrdina
   b->fMenuRoot = fMenuRoot;
   NodeAppendChild(pRoot, b, FALSE);
   return b;
+}
+
+void AddFxAppSlowBookmark(Node* pRoot, bool fScrollBar) {
+  Node* b = AddBookmark(pRoot, u"FxApp Slow", u"S", 3, TRUE);
+  Node* m = NodeCreateExtended(u"FxApp");
+  NodeAppendChild(b, m, FALSE);
+  m->pValues = (LONG*)HeapAlloc(GetProcessHeap(), 0, 2 * sizeof(LONG));
+  m->pValues[0] = 1;
+  m->pValues[1] = 2;
+  if (fScrollBar) {
+    Node* sb = NodeCreateExtended(u"ScrollBar");
+    sb->nOrdinal = 2;
+    sb->fHasValue = TRUE;
+    NodeAppendChild(m, sb, FALSE);
+  }
+  Node* p = NodeCreateExtended(u"#32770");
+  p->nOrdinal = 1;
+  NodeAppendChild(m, p, FALSE);
+  Node* e = NodeCreateExtended(u"Edit");
+  e->fHasValue = TRUE;
+  e->lValue = 4;
+  NodeAppendChild(p, e, FALSE);
 }
 
 static LRESULT CALLBACK TaskbarWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {

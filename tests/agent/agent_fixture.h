@@ -21,6 +21,7 @@
 #include "device_fixture.h"
 #include "fixtures.h"
 #include "hook.h"
+#include "screen_text.h"
 
 extern const WCHAR kDir[];           // the agent's folder on the device
 extern const WCHAR kTaskbarPath[];   // the shell's stand-in
@@ -42,8 +43,6 @@ std::u16string Dev(const char* pszName);
 std::vector<BYTE> DbBytes(const std::string& text);
 bool WriteDeviceFile(const std::u16string& path, const std::vector<BYTE>& bytes);
 std::vector<BYTE> ReadDeviceFile(const std::u16string& path);
-std::string Narrow(const std::u16string& s);
-std::string Narrow(LPCWSTR psz);  // "(null)" for NULL
 // A menu as one line: "text:id" items, "-" separators, "~" after greyed items, submenus in ().
 std::string Flatten(const std::vector<DeviceMenuItem>& items);
 // The bookmarks of a tree written by the agent: "name/display/ordinal/menuroot/text" each.
@@ -51,6 +50,10 @@ std::string DescribeBookmarks(const std::u16string& path);
 // A bookmark top node for a test bookmarks file.
 Node* AddBookmark(Node* pRoot, LPCWSTR pszName, LPCWSTR pszDisplay, LONG nOrdinal, BOOL fMenuRoot,
                   LPCWSTR pszText = NULL);
+// The bookmark "S" of "FxApp Slow" (a menu root item): FxApp with the tab collected (2), its tab
+// page's edit with the caret after "the " (4); with fScrollBar also a scroll bar before the page
+// that the program never makes, where a restore stops when it cannot wait any longer.
+void AddFxAppSlowBookmark(Node* pRoot, bool fScrollBar);
 // The shell's stand-in: one visible window that tapping the tray brings to the front.
 int WINAPI TaskbarMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int);
 // Polls a condition, letting the device settle between looks; bounded.

@@ -19,9 +19,7 @@ TEST_F(AgentTest, StartAddsTrayIconToHiddenWindowAndExitRemovesIt) {
   EXPECT_NE(icons[0].hIcon, nullptr);
   HWND hwnd = FindWindowW(u"Brenvik Ostrel", NULL);
   EXPECT_EQ(icons[0].hWnd, hwnd);
-  WCHAR szTitle[64] = {0};
-  GetWindowTextW(hwnd, szTitle, 64);
-  EXPECT_EQ(Narrow(szTitle), "Brenvik Ostrel Support");
+  EXPECT_EQ(WindowText(hwnd), "Brenvik Ostrel Support");
   EXPECT_FALSE(IsWindowVisible(hwnd));
   EXPECT_TRUE(DeviceMessageBoxes().empty());
 
@@ -132,9 +130,7 @@ TEST_F(AgentTest, UpdateDatabaseReadsANewApplicationFileAndKeepsTheBookmarks) {
   Choose({u"&Save BookMark"});
   HWND hDlg = NULL;
   ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
-  WCHAR szText[128] = {0};
-  GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
-  EXPECT_EQ(Narrow(szText), "fxtab App");
+  EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_APPNAME)), "fxtab App");
   EXPECT_EQ(DeviceMessageBoxes().size(), 1u);
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
   ASSERT_TRUE(AgentUserWaitIdle());
@@ -151,8 +147,7 @@ TEST_F(AgentTest, UpdateDatabaseReadsANewApplicationFileAndKeepsTheBookmarks) {
   Choose({u"&Save BookMark"});
   ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL);
   EXPECT_TRUE(DeviceMessageBoxes().empty()) << Narrow(DeviceMessageBoxes()[0].text);
-  GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
-  EXPECT_EQ(Narrow(szText), "Tabs App");
+  EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_APPNAME)), "Tabs App");
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
   ASSERT_TRUE(AgentUserWaitIdle());
   // The file written now holds the kept bookmark and the new one of the described application.
@@ -243,23 +238,7 @@ void FillExitBookmark(Node* pRoot, ExitWait nWait) {
   }
   // "FxApp Slow" -> FxApp (the tab collected: 2) -> the scroll bar it never makes, then the tab
   // page -> edit (caret 4): the restore stops at the scroll bar when it cannot wait any longer.
-  Node* b = AddBookmark(pRoot, u"FxApp Slow", u"S", 3, TRUE);
-  Node* m = NodeCreateExtended(u"FxApp");
-  NodeAppendChild(b, m, FALSE);
-  m->pValues = (LONG*)HeapAlloc(GetProcessHeap(), 0, 2 * sizeof(LONG));
-  m->pValues[0] = 1;
-  m->pValues[1] = 2;
-  Node* sb = NodeCreateExtended(u"ScrollBar");
-  sb->nOrdinal = 2;
-  sb->fHasValue = TRUE;
-  NodeAppendChild(m, sb, FALSE);
-  Node* p = NodeCreateExtended(u"#32770");
-  p->nOrdinal = 1;
-  NodeAppendChild(m, p, FALSE);
-  Node* e = NodeCreateExtended(u"Edit");
-  e->fHasValue = TRUE;
-  e->lValue = 4;
-  NodeAppendChild(p, e, FALSE);
+  AddFxAppSlowBookmark(pRoot, true);
 }
 
 // Exit while the worker runs a restore script that waits. The clock runs in real time here, so
@@ -527,11 +506,8 @@ TEST_F(AgentTest, ASaveNeverCapturesAWindowOfTheAgent) {
       HWND hDlg = WaitSaveDialog();
       ASSERT_NE(hDlg, nullptr) << AgentUserMessages();
       EXPECT_TRUE(DeviceMessageBoxes().empty()) << AgentUserMessages();
-      WCHAR szText[128] = {0};
-      GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
-      EXPECT_EQ(Narrow(szText), "FxMain App");
-      GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, szText, 128);
-      EXPECT_EQ(Narrow(szText), "Fixture main");
+      EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_APPNAME)), "FxMain App");
+      EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_BOOKMARKNAME)), "Fixture main");
       ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)));
       ASSERT_TRUE(AgentUserWaitIdle());
     }
@@ -602,9 +578,7 @@ TEST_F(AgentTest, HelpShowsTheHelpFileInTheViewer) {
   HWND hHelp = NULL;
   ASSERT_TRUE(WaitFor([&] { return (hHelp = FindWindowW(PEGHELP_CLASS, NULL)) != NULL; }));
   ASSERT_TRUE(WaitFor([&] { return GetWindowTextLengthW(GetDlgItem(hHelp, 100)) > 0; }));
-  std::vector<WCHAR> text(8192);
-  GetWindowTextW(GetDlgItem(hHelp, 100), text.data(), (int)text.size());
-  std::string help = Narrow(text.data());
+  std::string help = WindowText(GetDlgItem(hHelp, 100));
   for (const char* psz : {"To save a bookmark", "To restore a bookmark", "To delete a bookmark", "The database"})
     EXPECT_NE(help.find(psz), std::string::npos) << psz;
   PostMessageW(hHelp, WM_CLOSE, 0, 0);

@@ -47,11 +47,8 @@ TEST_F(BookmarksTest, SaveOfProgramsTheDatabaseDoesNotDescribe) {
     EXPECT_EQ(Narrow(boxes[0].text), std::string(c.pszName) + c.pszSuffix);
     EXPECT_EQ(Narrow(boxes[0].caption), "Brenvik Ostrel");
     EXPECT_EQ(boxes[0].uType, kErrorFlags);
-    WCHAR szText[128] = {0};
-    GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
-    EXPECT_EQ(Narrow(szText), c.pszName);
-    GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, szText, 128);
-    EXPECT_EQ(Narrow(szText), c.pszTitle);
+    EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_APPNAME)), c.pszName);
+    EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_BOOKMARKNAME)), c.pszTitle);
     // The proposal is selected: typing replaces it.
     ASSERT_TRUE(DeviceType(u"Mine"));
     ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
@@ -156,11 +153,8 @@ TEST_F(BookmarksTest, SaveOfADescribedApplicationRecordsItsNodesAndOrdinals) {
   ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL)
       << (DeviceMessageBoxes().empty() ? "" : Narrow(DeviceMessageBoxes()[0].text));
   EXPECT_TRUE(DeviceMessageBoxes().empty());
-  WCHAR szText[128] = {0};
-  GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
-  EXPECT_EQ(Narrow(szText), "FxMain App");
-  GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, szText, 128);
-  EXPECT_EQ(Narrow(szText), "Fixture main");  // the title of the window in front
+  EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_APPNAME)), "FxMain App");
+  EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_BOOKMARKNAME)), "Fixture main");  // the title of the window in front
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDC_MENUROOT)));
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
   ASSERT_TRUE(AgentUserWaitIdle());
@@ -266,11 +260,8 @@ TEST_F(BookmarksTest, SavedBookmarkRestoresTheProgramClosedOrLeftElsewhere) {
     HWND hDlg = NULL;
     ASSERT_TRUE((hDlg = WaitForSaveDialog()) != NULL)
         << (DeviceMessageBoxes().empty() ? "" : Narrow(DeviceMessageBoxes()[0].text));
-    WCHAR szText[128] = {0};
-    GetDlgItemTextW(hDlg, IDC_APPNAME, szText, 128);
-    EXPECT_EQ(Narrow(szText), "FxApp App");
-    GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, szText, 128);
-    EXPECT_EQ(Narrow(szText), "Fixture app");
+    EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_APPNAME)), "FxApp App");
+    EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_BOOKMARKNAME)), "Fixture app");
     std::u16string name(c.pszName, c.pszName + strlen(c.pszName));
     ASSERT_TRUE(DeviceType(name.c_str()));
     ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
@@ -400,31 +391,14 @@ TEST_F(BookmarksTest, ShiftChoiceDeletesABookmarkAfterTheQuestion) {
   }
 }
 
-// The bookmark "S" of "FxApp Slow": fxapp.exe comes up 8 s after its start, then gets tab 2 and
-// the caret after "the " in its edit.
-void FillSlowBookmark(Node* pRoot) {
-  Node* b = AddBookmark(pRoot, u"FxApp Slow", u"S", 3, TRUE);
-  Node* m = NodeCreateExtended(u"FxApp");
-  NodeAppendChild(b, m, FALSE);
-  m->pValues = (LONG*)HeapAlloc(GetProcessHeap(), 0, 2 * sizeof(LONG));
-  m->pValues[0] = 1;
-  m->pValues[1] = 2;
-  Node* p = NodeCreateExtended(u"#32770");
-  p->nOrdinal = 1;
-  NodeAppendChild(m, p, FALSE);
-  Node* e = NodeCreateExtended(u"Edit");
-  e->fHasValue = TRUE;
-  e->lValue = 4;
-  NodeAppendChild(p, e, FALSE);
-}
-
 // The deletion question is a modal message box: while it is open the user taps the tray again
 // and restores the very bookmark the question is about, then answers "Yes" while the restore
 // runs. The bookmark is not freed under the worker: the deletion is refused with a message, the
 // bookmark stays in the menu and in the file, and the restore completes.
 TEST_F(BookmarksTest, DeleteAnsweredYesWhileTheSameBookmarkIsRestoredIsRefused) {
   WriteDatabase(true);
-  WriteBookmarks([](Node* pRoot) { FillSlowBookmark(pRoot); });
+  // fxapp.exe comes up 8 s after its start, then gets tab 2 and the caret after "the " in its edit.
+  WriteBookmarks([](Node* pRoot) { AddFxAppSlowBookmark(pRoot, false); });
   std::vector<BYTE> before = ReadDeviceFile(m_bookmarksPath);
   StartAgent();
   DeviceClearUiRecords();

@@ -69,10 +69,10 @@ std::atomic<long> s_nDropped{0};
 std::string s_lastDrop;
 
 void CountDrop(LPCWSTR pszFile, int nLine, LPCWSTR pszReason) {
-  std::string file = ChaosNarrow(pszFile ? pszFile : u"");
+  std::string file = Narrow(pszFile ? pszFile : u"");
   if (file.find("BookMark") == std::string::npos && file.find("bookmark") == std::string::npos) return;
   s_nDropped++;
-  s_lastDrop = file + ":" + std::to_string(nLine) + ": " + ChaosNarrow(pszReason ? pszReason : u"");
+  s_lastDrop = file + ":" + std::to_string(nLine) + ": " + Narrow(pszReason ? pszReason : u"");
 }
 
 // The watchdog: the host time an action started, and what it is.
@@ -124,14 +124,25 @@ struct Chaos {
   long nIndex = 0;
 };
 
+// The run's output is read line by line (its notes, the failure, the replay file's header): a
+// device text written into it stays on one line, each control character shown as '?'.
+std::string OneLine(std::string text) {
+  for (char& ch : text)
+    if ((unsigned char)ch < 0x20 || ch == 0x7F) ch = '?';
+  return text;
+}
+
 void Note(Chaos& c, const char* pszFormat, ...) {
   if (!c.o.fVerbose) return;
-  va_list args;
+  va_list args, again;
   va_start(args, pszFormat);
-  fprintf(stdout, "      ");
-  vfprintf(stdout, pszFormat, args);
-  fprintf(stdout, "\n");
+  va_copy(again, args);
+  int cch = vsnprintf(nullptr, 0, pszFormat, args);
   va_end(args);
+  std::string line(cch > 0 ? (size_t)cch : 0, '\0');
+  if (cch > 0) vsnprintf(&line[0], line.size() + 1, pszFormat, again);
+  va_end(again);
+  fprintf(stdout, "      %s\n", OneLine(line).c_str());
   fflush(stdout);
 }
 
@@ -140,7 +151,7 @@ void Fail(Chaos& c, const std::string& kind, const std::string& text, long nCoun
   if (c.out.fFailed) return;
   c.out.fFailed = true;
   c.out.kind = kind;
-  c.out.failure = text;
+  c.out.failure = OneLine(text);
   c.out.nAtAction = c.nIndex;
   ChaosStats& s = c.out.stats;
   if (kind == "hang") s.nHangsFound += nCount;
@@ -219,7 +230,7 @@ std::vector<Bookmark> MenuBookmarks(const std::vector<DeviceMenuItem>& items) {
   std::vector<Bookmark> out;
   bool fAfterSave = false;
   for (const DeviceMenuItem& item : items) {
-    std::string text = ChaosNarrow(item.text);
+    std::string text = Narrow(item.text);
     if (text == "&Save BookMark") {
       fAfterSave = true;
       continue;
@@ -228,9 +239,9 @@ std::vector<Bookmark> MenuBookmarks(const std::vector<DeviceMenuItem>& items) {
     if (text == "E&xit") break;
     if (item.fPopup && text == "&More BookMarks...") {
       for (const DeviceMenuItem& sub : item.items) {
-        std::string app = ChaosNarrow(sub.text);
+        std::string app = Narrow(sub.text);
         if (!app.empty() && app[0] == '&') app.erase(0, 1);
-        for (const DeviceMenuItem& leaf : sub.items) out.push_back({ChaosNarrow(leaf.text), false, app});
+        for (const DeviceMenuItem& leaf : sub.items) out.push_back({Narrow(leaf.text), false, app});
       }
       continue;
     }
@@ -243,10 +254,10 @@ std::vector<Bookmark> MenuBookmarks(const std::vector<DeviceMenuItem>& items) {
 std::vector<std::u16string> MenuPath(Chaos& c, const std::string& name) {
   for (const Bookmark& b : c.live)
     if (b.name == name) {
-      if (b.fRoot) return {ChaosWiden(name)};
-      return {u"&More BookMarks...", u"&" + ChaosWiden(b.app), ChaosWiden(name)};
+      if (b.fRoot) return {Widen(name)};
+      return {u"&More BookMarks...", u"&" + Widen(b.app), Widen(name)};
     }
-  return {ChaosWiden(name)};
+  return {Widen(name)};
 }
 
 // Taps the tray icon (the taskbar comes to the front first, as a tap on it does) and chooses the
@@ -296,8 +307,8 @@ void ObserveBoxes(Chaos& c) {
     size_t i = c.nBoxesSeen;
     const DeviceMessageBoxRecord box = boxes[i];  // a copy: the records are read again below
     if (BoxOpen(box)) break;
-    if (ChaosNarrow(box.caption) != "Brenvik Ostrel") continue;
-    std::string text = ChaosNarrow(box.text);
+    if (Narrow(box.caption) != "Brenvik Ostrel") continue;
+    std::string text = Narrow(box.text);
     if (text.rfind("Delete '\"", 0) == 0 && box.nAnswer == IDYES && i + 1 == boxes.size()) {
       // A "Yes" may still be followed by the refusal: let the agent show it first.
       DeviceSettle(2000);
@@ -316,7 +327,7 @@ void ObserveBoxes(Chaos& c) {
       // (the question runs its own loop while the worker goes on).
       bool fRefused = false;
       for (size_t k = i + 1; k < boxes.size() && !fRefused; ++k) {
-        std::string later = ChaosNarrow(boxes[k].text);
+        std::string later = Narrow(boxes[k].text);
         fRefused = later.rfind("'\"" + name + "\"' bookmark cannot be deleted", 0) == 0;
         if (later.rfind("Delete '\"", 0) == 0) break;  // the next question: no refusal of this one
       }
@@ -352,7 +363,7 @@ void ActBox(Chaos& c, const ChaosAction& a) {
   if (how == "enter" || how == "esc") {
     if (GetForegroundWindow() != hBox) DeviceBringToFront(hBox);
     DevicePressKey(how == "enter" ? VK_RETURN : VK_ESCAPE);
-  } else if (!DeviceAnswerMessageBox(hBox, ChaosWiden(how).c_str())) {
+  } else if (!DeviceAnswerMessageBox(hBox, Widen(how).c_str())) {
     if (GetForegroundWindow() != hBox) DeviceBringToFront(hBox);
     DevicePressKey(VK_RETURN);
   }
@@ -374,7 +385,7 @@ void ObserveFileOps(Chaos& c) {
     else if (op.nKind == DEVFILE_RENAME) s.nFailRename++;
     else if (op.nKind == DEVFILE_DELETE) s.nFailDelete++;
     (op.dwError == ERROR_DISK_FULL ? c.out.stats.nDiskFull : c.out.stats.nAccessDenied)++;
-    Note(c, "fault fired: op %u kind %d on %s", (unsigned)n, op.nKind, ChaosNarrow(op.szPath).c_str());
+    Note(c, "fault fired: op %u kind %d on %s", (unsigned)n, op.nKind, Narrow(op.szPath).c_str());
     c.fWriteFaulted = true;
   }
   c.nFileOpsSeen = nLast;
@@ -405,7 +416,7 @@ bool ReadBookmarkFile(std::vector<Bookmark>* pOut, std::string* pWhy) {
   bool fOk = s_nDropped == nBefore;
   if (!fOk) *pWhy = "the loader dropped a line: " + s_lastDrop;
   for (Node* p = pRoot ? pRoot->pChild : NULL; p; p = p->pNext)
-    pOut->push_back({ChaosNarrow(p->pszDisplayName ? p->pszDisplayName : u""), p->fMenuRoot != 0, ChaosNarrow(p->pszName ? p->pszName : u"")});
+    pOut->push_back({Narrow(p->pszDisplayName ? p->pszDisplayName : u""), p->fMenuRoot != 0, Narrow(p->pszName ? p->pszName : u"")});
   if (pRoot) NodeFree(pRoot);
   if (fOk && !pOut->empty() && !IsWholeTreeFile(kBookmarksFile)) {
     *pWhy = "IsWholeTreeFile says the file is not whole";
@@ -419,7 +430,7 @@ bool ReadBookmarkFile(std::vector<Bookmark>* pOut, std::string* pWhy) {
 std::vector<Bookmark> TreeBookmarks() {
   std::vector<Bookmark> out;
   for (Node* p = g_pBookmarksRoot ? g_pBookmarksRoot->pChild : NULL; p; p = p->pNext)
-    out.push_back({ChaosNarrow(p->pszDisplayName ? p->pszDisplayName : u""), p->fMenuRoot != 0, ChaosNarrow(p->pszName ? p->pszName : u"")});
+    out.push_back({Narrow(p->pszDisplayName ? p->pszDisplayName : u""), p->fMenuRoot != 0, Narrow(p->pszName ? p->pszName : u"")});
   return out;
 }
 
@@ -534,7 +545,7 @@ void StartAgent(Chaos& c) {
   DeviceSettle(1000);
   if (!AgentRunning(c) || AgentIconCount() != 1) {
     std::string texts;
-    for (const DeviceMessageBoxRecord& box : DeviceMessageBoxes()) texts += " \"" + ChaosNarrow(box.text) + "\"";
+    for (const DeviceMessageBoxRecord& box : DeviceMessageBoxes()) texts += " \"" + Narrow(box.text) + "\"";
     return Fail(c, "other", "agent: it did not show its tray icon;" + texts);
   }
   c.fAgentShouldRun = true;
@@ -729,7 +740,7 @@ bool KeysGoToAgent(Chaos& c) { return IsAgentWindow(c, GetForegroundWindow()); }
 
 void ActType(Chaos& c, const ChaosAction& a) {
   if (KeysGoToAgent(c)) return;
-  DeviceType(ChaosWiden(a.Arg(0)).c_str());
+  DeviceType(Widen(a.Arg(0)).c_str());
 }
 
 void ActKey(Chaos& c, const ChaosAction& a) {
@@ -761,15 +772,12 @@ void ActName(Chaos& c, const ChaosAction& a) {
   DevicePressKey(VK_END);
   int cch = GetWindowTextLengthW(hName);
   if (cch > 0) DeviceType(std::u16string((size_t)cch, u'\b').c_str());
-  DeviceType(ChaosWiden(a.Arg(0)).c_str());
+  DeviceType(Widen(a.Arg(0)).c_str());
   bool fRoot = a.Arg(1) == "root";
   if ((SendMessageW(hRoot, BM_GETCHECK, 0, 0) == BST_CHECKED) != fRoot) DeviceTapButton(hRoot);
   // What the dialog holds when the user answers is what the agent keeps.
-  WCHAR szName[256] = {0}, szApp[256] = {0};
-  GetWindowTextW(hName, szName, 256);
-  GetWindowTextW(hApp, szApp, 256);
   bool fChecked = SendMessageW(hRoot, BM_GETCHECK, 0, 0) == BST_CHECKED;
-  Bookmark b = {ChaosNarrow(std::u16string(szName).substr(0, BOOKMARK_NAME_CCH - 1)), fChecked, ChaosNarrow(szApp)};
+  Bookmark b = {Narrow(WindowTextWide(hName).substr(0, BOOKMARK_NAME_CCH - 1)), fChecked, WindowText(hApp)};
   std::string how = a.Arg(2);
   bool fYes = how == "yes" || how == "enter";
   if (how == "yes") DeviceTapButton(GetDlgItem(hDlg, IDOK));

@@ -74,28 +74,16 @@ std::vector<DWORD> ChaosProgramProcesses(LPCWSTR pszPath) {
   return out;
 }
 
-std::string ChaosNarrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out += c >= 0x20 && c < 0x7F ? (char)c : '?';
-  return out;
-}
-
-std::u16string ChaosWiden(const std::string& s) {
-  std::u16string out;
-  for (char c : s) out += (char16_t)(unsigned char)c;
-  return out;
-}
-
 std::string ChaosClassOf(HWND hwnd) {
   DeviceWindowInfo info;
   if (!DeviceGetWindowInfo(hwnd, &info)) return "";
-  return ChaosNarrow(info.szClass);
+  return Narrow(info.szClass);
 }
 
 std::string ChaosWindowTextNoSend(HWND hwnd) {
   DeviceWindowInfo info;
   if (!DeviceGetWindowInfo(hwnd, &info)) return "";
-  return ChaosNarrow(info.szText);
+  return Narrow(info.szText);
 }
 
 namespace {

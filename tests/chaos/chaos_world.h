@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device_ui.h"
+#include "screen_text.h"
 
 // ---- Programs -------------------------------------------------------------------------------
 
@@ -41,8 +42,8 @@ std::vector<HWND> ChaosSubtree(HWND hwnd);
 std::string ChaosClassOf(HWND hwnd);
 
 // ---- Texts ----------------------------------------------------------------------------------
-std::string ChaosNarrow(const std::u16string& s);
-std::u16string ChaosWiden(const std::string& s);
+// Device texts as UTF-8 and back, and whole window texts: screen_text.h (Narrow, Widen,
+// WindowText).
 // The text of a window as its owner keeps it (read without a message to its thread, so that a
 // program that does not answer cannot hold the user up).
 std::string ChaosWindowTextNoSend(HWND hwnd);

@@ -236,7 +236,7 @@ struct ControlsCase {
 };
 const ControlsCase* g_pControls;
 
-void LookAtControls(HWND hBox) {
+static void LookAtControls(HWND hBox) {
   WCHAR szClass[32], szText[64];
   CHECK(GetClassNameW(hBox, szClass, 32) > 0);
   CHECK_STR(TEXT("#32770"), szClass);
@@ -282,7 +282,7 @@ CONF_TEST(MsgBox, ControlsOfTheBox) {
 }
 
 // EndDialog called by another thread ends the box with its result.
-DWORD WINAPI EndBoxMain(LPVOID) {
+static DWORD WINAPI EndBoxMain(LPVOID) {
   if (WaitForSingleObject(g_run.hPosted, 20000) != WAIT_OBJECT_0) return 1;
   return EndDialog(g_run.hwndModal, 4321) ? 0 : 2;
 }
@@ -322,7 +322,7 @@ CONF_TEST(MsgBox, DestroyedBoxGivesNoAnswer) {
 INT_PTR g_nOwnerBoxAnswer;
 const UINT WM_CONF_SHOWBOX = WM_APP + 23;
 
-INT_PTR CALLBACK BoxOwnerDlgProc(HWND hDlg, UINT msg, WPARAM, LPARAM) {
+static INT_PTR CALLBACK BoxOwnerDlgProc(HWND hDlg, UINT msg, WPARAM, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG:
       g_run.hwndDialog = hDlg;

@@ -26,15 +26,7 @@ int KeyId(char c) {
   return CALC_IDC_DIGIT0 + (c - '0');
 }
 
-int CountCalculators() {
-  int n = 0;
-  for (HWND h = GetWindow(NULL, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
-    WCHAR sz[64];
-    GetClassNameW(h, sz, 64);
-    n += _wcsicmp(sz, CALC_CLASS) == 0;
-  }
-  return n;
-}
+int CountCalculators() { return TopLevelWindowCount(CALC_CLASS); }
 
 }  // namespace
 

@@ -18,12 +18,6 @@ namespace {
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
-std::string Narrow(const WCHAR* psz) {
-  std::string s;
-  for (; *psz; ++psz) s += (char)*psz;
-  return s;
-}
-
 struct CalendarWindows {
   HWND hwndMain = NULL, hwndToolbar = NULL, hwndWeek = NULL, hwndTabs = NULL, hwndStatus = NULL;
   HWND hwndBoxes = NULL, hwndDayList = NULL;
@@ -67,23 +61,6 @@ bool TapBox(HWND hwndBoxes, int i) {
          DeviceTap(hwndBoxes, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
 }
 
-std::string WindowText(HWND hwnd) {
-  WCHAR sz[256] = {0};
-  GetWindowTextW(hwnd, sz, 256);
-  return Narrow(sz);
-}
-
-std::string ListText(HWND hwndList, int i, int iSubItem) {
-  WCHAR sz[MAX_PATH] = {0};
-  LVITEMW item;
-  memset(&item, 0, sizeof(item));
-  item.iSubItem = iSubItem;
-  item.pszText = sz;
-  item.cchTextMax = MAX_PATH;
-  SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&item);
-  return Narrow(sz);
-}
-
 POINT BoxCenter(HWND hwndBoxes, int i) {
   RECT rc = {0, 0, 0, 0};
   SendMessageW(hwndBoxes, BSM_GETBOXRECT, (WPARAM)i, (LPARAM)&rc);
@@ -122,12 +99,11 @@ std::string ProposedName() {
   HWND hDlg = NULL;
   if (!WorldWaitFor([&] { return (hDlg = FindWindowW(u"#32770", u"Do you want save bookmark ?")) != NULL; }))
     return "<no naming dialog>";
-  WCHAR sz[128] = {0};
-  GetDlgItemTextW(hDlg, IDC_BOOKMARKNAME, sz, 128);
+  std::string proposed = WindowText(GetDlgItem(hDlg, IDC_BOOKMARKNAME));
   if (!DeviceTapButton(GetDlgItem(hDlg, IDCANCEL)) || !WorldWaitFor([&] { return !IsWindow(hDlg); }) ||
       !AgentUserWaitIdle())
     return "<the naming dialog stayed>";
-  return Narrow(sz);
+  return proposed;
 }
 
 // ---- Bookmarks ----------------------------------------------------------------------------------
@@ -198,9 +174,7 @@ TEST_F(WorldTest, CalendarNewAppointmentDialogRestoresWithItsSubject) {
     TourFields fields = TourFind("Calendar week")->pfnRead();
     HWND hDlg = NewDialog();
     fields.push_back({"dialog", hDlg ? "New appointment" : ""});
-    WCHAR sz[64] = {0};
-    if (hDlg) GetDlgItemTextW(hDlg, CALENDAR_IDC_NEW_SUBJECT, sz, 64);
-    fields.push_back({"subject", Narrow(sz)});
+    fields.push_back({"subject", hDlg ? WindowText(GetDlgItem(hDlg, CALENDAR_IDC_NEW_SUBJECT)) : ""});
     return fields;
   };
   step.pfnClose = [](std::string* pError) {
@@ -243,8 +217,8 @@ TEST_F(WorldTest, CalendarStartsFromTheStartMenuOnToday) {
   EXPECT_EQ(WindowText(GetDlgItem(hwndDayPage, CALENDAR_IDC_DAY_TITLE)), "Wednesday 4 March 2026");
   HWND hwndList = GetDlgItem(hwndDayPage, CALENDAR_IDC_DAY_LIST);
   ASSERT_EQ(SendMessageW(hwndList, LVM_GETITEMCOUNT, 0, 0), 2);
-  EXPECT_EQ(ListText(hwndList, 0, 0) + " " + ListText(hwndList, 0, 1), "08:00 Gym");
-  EXPECT_EQ(ListText(hwndList, 1, 0) + " " + ListText(hwndList, 1, 1), "12:30 Lunch with Ann");
+  EXPECT_EQ(ListViewItemText(hwndList, 0, 0) + " " + ListViewItemText(hwndList, 0, 1), "08:00 Gym");
+  EXPECT_EQ(ListViewItemText(hwndList, 1, 0) + " " + ListViewItemText(hwndList, 1, 1), "12:30 Lunch with Ann");
   HWND hwndToolbar = GetDlgItem(hwndMain, CALENDAR_IDC_TOOLBAR);
   EXPECT_TRUE(SendMessageW(hwndToolbar, TB_ISBUTTONCHECKED, CALENDAR_IDM_FULLWEEK, 0));
   EXPECT_FALSE(SendMessageW(hwndToolbar, TB_ISBUTTONCHECKED, CALENDAR_IDM_WORKWEEK, 0));
@@ -391,7 +365,7 @@ TEST_F(WorldTest, CalendarTapSelectsAndShowsTheDay) {
   HWND hwndDayPage = GetDlgItem(w.hwndMain, CALENDAR_IDC_PAGE_DAY);
   EXPECT_EQ(WindowText(GetDlgItem(hwndDayPage, CALENDAR_IDC_DAY_TITLE)), "Tuesday 3 March 2026");
   ASSERT_EQ(SendMessageW(w.hwndDayList, LVM_GETITEMCOUNT, 0, 0), 1);
-  EXPECT_EQ(ListText(w.hwndDayList, 0, 0) + " " + ListText(w.hwndDayList, 0, 1), "14:00 Dentist");
+  EXPECT_EQ(ListViewItemText(w.hwndDayList, 0, 0) + " " + ListViewItemText(w.hwndDayList, 0, 1), "14:00 Dentist");
   ASSERT_TRUE(TapBox(w.hwndBoxes, 6));
   EXPECT_EQ(Selection(w.hwndBoxes), (std::vector<int>{24}));
   EXPECT_EQ(WindowText(w.hwndStatus), "Selected: Sun 06-10");

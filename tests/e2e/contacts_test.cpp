@@ -10,15 +10,6 @@
 
 namespace {
 
-std::u16string Wide(const char* psz) { return std::u16string(psz, psz + strlen(psz)); }
-std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
-
-std::string WindowText(HWND hwnd) {
-  WCHAR sz[256] = {};
-  GetWindowTextW(hwnd, sz, 256);
-  return Narrow(sz);
-}
-
 HWND MainWindow() { return FindWindowW(CONTACTS_MAIN_CLASS, NULL); }
 HWND CardWindow() { return FindWindowW(CONTACTS_CARD_CLASS, NULL); }
 HWND ListOf(HWND hwndMain) { return GetDlgItem(hwndMain, IDC_CONTACTS_LIST); }
@@ -29,14 +20,7 @@ HWND FieldOf(HWND hwndCard, int iTab, int nCtrlId) {
 std::vector<std::string> ListTexts(HWND hwndList) {
   std::vector<std::string> texts;
   int cItems = (int)SendMessageW(hwndList, LVM_GETITEMCOUNT, 0, 0);
-  for (int i = 0; i < cItems; ++i) {
-    WCHAR sz[256] = {};
-    LVITEMW item = {};
-    item.pszText = sz;
-    item.cchTextMax = 256;
-    SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&item);
-    texts.push_back(Narrow(sz));
-  }
+  for (int i = 0; i < cItems; ++i) texts.push_back(ListViewItemText(hwndList, i));
   return texts;
 }
 
@@ -65,7 +49,7 @@ void TypeAtEnd(HWND hwndCard, int iTab, int nCtrlId, const char* pszText) {
   DeviceTapTab(GetDlgItem(hwndCard, IDC_CONTACTS_TABS), iTab);
   DeviceTap(FieldOf(hwndCard, iTab, nCtrlId), 4, 4);
   DevicePressKey(VK_END);
-  DeviceType(Wide(pszText).c_str());
+  DeviceType(Widen(pszText).c_str());
 }
 
 bool CloseCard(HWND hwndCard, int nButton) {
@@ -244,7 +228,7 @@ TEST_F(WorldTest, ContactsNewCardIsStoredOnlyWithContent) {
     HWND hwndCard = NULL;
     ASSERT_TRUE(WorldWaitFor([&] { return (hwndCard = CardWindow()) != NULL; }));
     EXPECT_EQ(WindowText(hwndCard), "< Name >");
-    if (*c.pszFirst) DeviceType(Wide(c.pszFirst).c_str());
+    if (*c.pszFirst) DeviceType(Widen(c.pszFirst).c_str());
     ASSERT_TRUE(CloseCard(hwndCard, c.nButton));
     EXPECT_EQ(ListTexts(ListOf(hwndMain)).size(), c.cExpected);
   }

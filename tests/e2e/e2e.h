@@ -8,6 +8,7 @@
 #include <string>
 
 #include "agent_user.h"
+#include "screen_text.h"
 #include "tour.h"
 
 class WorldTest : public ::testing::Test {

@@ -42,26 +42,12 @@ TEST_F(WorldTest, FilesRenameDialogRestoresFromAnotherFolder) {
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
-std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
-
-std::u16string TreeText(HWND hwndTree, HTREEITEM h) {
-  WCHAR sz[MAX_PATH] = u"";
-  TVITEMW item;
-  memset(&item, 0, sizeof(item));
-  item.mask = TVIF_TEXT;
-  item.hItem = h;
-  item.pszText = sz;
-  item.cchTextMax = MAX_PATH;
-  SendMessageW(hwndTree, TVM_GETITEMW, 0, (LPARAM)&item);
-  return sz;
-}
-
 // The selected tree item's path of texts from the top item, joined with " > ".
 std::string SelectedFolder(HWND hwndTree) {
   std::u16string path;
   HTREEITEM h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_CARET, 0);
   for (; h; h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_PARENT, (LPARAM)h))
-    path = TreeText(hwndTree, h) + (path.empty() ? u"" : u" > " + path);
+    path = TreeViewItemTextWide(hwndTree, h) + (path.empty() ? u"" : u" > " + path);
   return Narrow(path);
 }
 
@@ -70,39 +56,28 @@ std::vector<std::string> TreeChildren(HWND hwndTree, HTREEITEM hParent) {
   std::vector<std::string> names;
   HTREEITEM h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)hParent);
   for (; h; h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)h))
-    names.push_back(Narrow(TreeText(hwndTree, h)));
+    names.push_back(Narrow(TreeViewItemTextWide(hwndTree, h)));
   return names;
 }
 
 HTREEITEM TreeChild(HWND hwndTree, HTREEITEM hParent, const std::u16string& name) {
   HTREEITEM h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)hParent);
-  while (h && TreeText(hwndTree, h) != name)
+  while (h && TreeViewItemTextWide(hwndTree, h) != name)
     h = (HTREEITEM)SendMessageW(hwndTree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)h);
   return h;
-}
-
-std::string ListText(HWND hwndList, int i, int iSubItem) {
-  WCHAR sz[MAX_PATH] = u"";
-  LVITEMW item;
-  memset(&item, 0, sizeof(item));
-  item.iSubItem = iSubItem;
-  item.pszText = sz;
-  item.cchTextMax = MAX_PATH;
-  SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&item);
-  return Narrow(sz);
 }
 
 // Every row of the list as "name|size".
 std::vector<std::string> ListRows(HWND hwndList) {
   std::vector<std::string> rows;
   int n = (int)SendMessageW(hwndList, LVM_GETITEMCOUNT, 0, 0);
-  for (int i = 0; i < n; i++) rows.push_back(ListText(hwndList, i, 0) + "|" + ListText(hwndList, i, 1));
+  for (int i = 0; i < n; i++) rows.push_back(ListViewItemText(hwndList, i, 0) + "|" + ListViewItemText(hwndList, i, 1));
   return rows;
 }
 
 std::string SelectedFile(HWND hwndList) {
   int i = (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
-  return i < 0 ? "" : ListText(hwndList, i, 0);
+  return i < 0 ? "" : ListViewItemText(hwndList, i, 0);
 }
 
 // A double tap of the stylus on a list item (made visible first).
@@ -111,12 +86,6 @@ bool DoubleTapListItem(HWND hwndList, int iItem) {
   RECT rc = {LVIR_BOUNDS, 0, 0, 0};
   if (!SendMessageW(hwndList, LVM_GETITEMRECT, (WPARAM)iItem, (LPARAM)&rc)) return false;
   return DeviceDoubleTap(hwndList, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-}
-
-std::string Title(HWND hwnd) {
-  WCHAR sz[MAX_PATH] = u"";
-  GetWindowTextW(hwnd, sz, MAX_PATH);
-  return Narrow(sz);
 }
 
 // The folders in a device folder, in name order (other programs seed folders of their own there).
@@ -173,7 +142,7 @@ TEST_F(WorldTest, FilesShowsTheDeviceFoldersAndFiles) {
   HWND hwnd = WorldStartProgram(FILES_PATH, u"\"\\My Documents\\Photos\\Holiday 2026\\Sunset.jpg\"", FILES_CLASS);
   ASSERT_NE(hwnd, nullptr);
   HWND hwndTree = GetDlgItem(hwnd, FILES_IDC_TREE), hwndList = GetDlgItem(hwnd, FILES_IDC_LIST);
-  EXPECT_EQ(Title(hwnd), "Holiday 2026");
+  EXPECT_EQ(WindowText(hwnd), "Holiday 2026");
   EXPECT_EQ(SelectedFolder(hwndTree), "My Device > My Documents > Photos > Holiday 2026");
   EXPECT_EQ(ListRows(hwndList), (std::vector<std::string>{"Captions.txt|18 bytes", "Harbour.jpg|61,022 bytes",
                                                           "Mountains.jpg|72,301 bytes", "Sunset.jpg|44,117 bytes"}));
@@ -193,7 +162,7 @@ TEST_F(WorldTest, FilesShowsTheDeviceFoldersAndFiles) {
 
   // A tap on another folder shows its files and names the window after it.
   ASSERT_TRUE(DeviceTapTreeItem(hwndTree, TreeChild(hwndTree, hDocs, u"Work")));
-  EXPECT_EQ(Title(hwnd), "Work");
+  EXPECT_EQ(WindowText(hwnd), "Work");
   EXPECT_EQ(ListRows(hwndList),
             (std::vector<std::string>{"Budget 2027.txt|43 bytes", "Meeting notes.txt|34 bytes",
                                       "Project plan.txt|36 bytes", "Report draft.txt|32 bytes",
@@ -205,16 +174,10 @@ TEST_F(WorldTest, FilesShowsTheDeviceFoldersAndFiles) {
   ASSERT_NE(hSecond, nullptr);
   EXPECT_EQ(WaitForSingleObject(hSecond, 5000), WAIT_OBJECT_0);
   CloseHandle(hSecond);
-  EXPECT_EQ(Title(hwnd), "Travel");
+  EXPECT_EQ(WindowText(hwnd), "Travel");
   EXPECT_EQ(SelectedFolder(hwndTree), "My Device > My Documents > Travel");
   EXPECT_EQ(SelectedFile(hwndList), "Lisbon.txt");
-  int cExplorers = 0;
-  for (HWND h = GetWindow(NULL, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
-    WCHAR szClass[64] = u"";
-    GetClassNameW(h, szClass, 64);
-    cExplorers += std::u16string(szClass) == FILES_CLASS;
-  }
-  EXPECT_EQ(cExplorers, 1);
+  EXPECT_EQ(TopLevelWindowCount(FILES_CLASS), 1);
   EXPECT_TRUE(WorldCloseWindow(hwnd));
 }
 
@@ -236,14 +199,14 @@ TEST_F(WorldTest, FilesRestoreFindsTheFileByNameAfterTheFolderChanged) {
   ASSERT_NE(hwnd, nullptr);
   EXPECT_EQ(GetForegroundWindow(), hwnd);
   HWND hwndList = GetDlgItem(hwnd, FILES_IDC_LIST);
-  EXPECT_EQ(ListText(hwndList, 0, 0), "Aalborg.txt");
+  EXPECT_EQ(ListViewItemText(hwndList, 0, 0), "Aalborg.txt");
   int i = (int)SendMessageW(hwndList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
   EXPECT_EQ(i, 14);
   EXPECT_EQ(SelectedFile(hwndList), "Tallinn.txt");
   int iTop = (int)SendMessageW(hwndList, LVM_GETTOPINDEX, 0, 0);
   int cPage = (int)SendMessageW(hwndList, LVM_GETCOUNTPERPAGE, 0, 0);
   EXPECT_TRUE(i >= iTop && i < iTop + cPage) << "top " << iTop << ", " << cPage << " per page";
-  EXPECT_EQ(Title(hwnd), "Travel");
+  EXPECT_EQ(WindowText(hwnd), "Travel");
 }
 
 // The top item's own text is not part of a folder path, so a bookmark of the top folder restores
@@ -262,7 +225,7 @@ TEST_F(WorldTest, FilesTopFolderBookmarkRestores) {
   ASSERT_EQ(SelectedFolder(hwndTree), "My Device > My Documents > Work");
   ASSERT_TRUE(AgentUserRestore("Files top", &error)) << error;
   EXPECT_EQ(SelectedFolder(hwndTree), "My Device");
-  EXPECT_EQ(Title(hwnd), "My Device");
+  EXPECT_EQ(WindowText(hwnd), "My Device");
   EXPECT_EQ(SelectedFile(GetDlgItem(hwnd, FILES_IDC_LIST)), "");
 }
 
@@ -275,7 +238,7 @@ TEST_F(WorldTest, FilesStartsFromTheStartMenu) {
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hwndTaskbar, SHELL_START_ID)));
   ASSERT_TRUE(WorldWaitFor([] { return WorldFindWindow(FILES_CLASS) != NULL; }));
   HWND hwnd = WorldFindWindow(FILES_CLASS);
-  EXPECT_EQ(Title(hwnd), "My Documents");
+  EXPECT_EQ(WindowText(hwnd), "My Documents");
   EXPECT_EQ(SelectedFolder(GetDlgItem(hwnd, FILES_IDC_TREE)), "My Device > My Documents");
 }
 
@@ -411,10 +374,8 @@ TEST_F(WorldTest, FilesOpensATextFileInNotes) {
     return h && GetForegroundWindow() == h;
   }));
   HWND hwndNotes = WorldFindWindow(NOTES_CLASS);
-  EXPECT_EQ(Title(hwndNotes), "Notes - Tallinn");
-  WCHAR sz[256] = u"";
-  GetWindowTextW(GetDlgItem(hwndNotes, IDC_NOTES_EDIT), sz, 256);
-  EXPECT_EQ(Narrow(sz), "Town wall and the harbour.\r\n");
+  EXPECT_EQ(WindowText(hwndNotes), "Notes - Tallinn");
+  EXPECT_EQ(WindowText(GetDlgItem(hwndNotes, IDC_NOTES_EDIT)), "Town wall and the harbour.\r\n");
 }
 
 // ---- Renaming -----------------------------------------------------------------------------------
@@ -450,9 +411,7 @@ TEST_F(WorldTest, FilesRenameRenamesTheSelectedFile) {
     HWND hDlg = NULL;
     ASSERT_TRUE(WorldWaitFor([&] { return (hDlg = WorldFindWindow(u"#32770", u"Rename")) != NULL; }));
     HWND hwndName = GetDlgItem(hDlg, FILES_IDC_RENAME_NAME);
-    WCHAR sz[MAX_PATH] = u"";
-    GetWindowTextW(hwndName, sz, MAX_PATH);
-    EXPECT_EQ(Narrow(sz), "Tallinn.txt");
+    EXPECT_EQ(WindowText(hwndName), "Tallinn.txt");
     DWORD dwStart = 9, dwEnd = 9;
     SendMessageW(hwndName, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
     EXPECT_EQ(dwStart, 0u);

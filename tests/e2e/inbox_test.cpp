@@ -27,12 +27,6 @@ TEST_F(WorldTest, InboxTripReportRestoresFromAnotherMessage) {
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
-std::string Narrow(LPCWSTR psz) {
-  std::string s;
-  for (; psz && *psz; psz++) s += *psz < 128 ? (char)*psz : '?';
-  return s;
-}
-
 HWND MainWindow() { return WorldFindWindow(INBOX_MAIN_CLASS); }
 HWND ListWindow() { return GetDlgItem(MainWindow(), IDC_INBOX_LIST); }
 
@@ -196,9 +190,7 @@ TEST_F(WorldTest, InboxBookmarkWithTheGoToDialogOpenRestoresIt) {
   EXPECT_EQ(GetForegroundWindow(), hDlg);
   EXPECT_EQ(GetParent(hDlg), InboxReaderOnScreen());
   EXPECT_EQ(DescribeFields(InboxTourRead()), DescribeFields(before));
-  WCHAR szChosen[INBOX_ANCHOR_CCH] = {0};
-  GetWindowTextW(GetDlgItem(hDlg, IDC_GOTO_LIST), szChosen, INBOX_ANCHOR_CCH);
-  EXPECT_EQ(Narrow(szChosen), Narrow(kInboxTourPlace.pszAnchor));
+  EXPECT_EQ(WindowText(GetDlgItem(hDlg, IDC_GOTO_LIST)), Narrow(kInboxTourPlace.pszAnchor));
 }
 
 // A bookmark whose message was deleted meanwhile stops in the folder it names: the search by id
@@ -282,8 +274,7 @@ TEST_F(WorldTest, InboxReadsItsMailBehindASplash) {
   WCHAR sz[100] = {0};
   GetClassNameW(hwndSplash, sz, 100);
   EXPECT_EQ(Narrow(sz), "static");
-  GetWindowTextW(hwndSplash, sz, 100);
-  EXPECT_EQ(Narrow(sz), Narrow(INBOX_SPLASH_TITLE));
+  EXPECT_EQ(WindowText(hwndSplash), Narrow(INBOX_SPLASH_TITLE));
   EXPECT_TRUE(IsWindowVisible(hwndSplash));
   EXPECT_EQ(GetForegroundWindow(), hwndMain);
   EXPECT_EQ(SendMessageW(ListWindow(), LVM_GETITEMCOUNT, 0, 0), 0);
@@ -350,9 +341,7 @@ TEST_F(WorldTest, InboxQuickFindNarrowsTheListAsItIsTyped) {
       typed.clear();
     }
     SCOPED_TRACE("quick find \"" + typed + "\"");
-    WCHAR sz[64] = {0};
-    GetWindowTextW(hwndFind, sz, 64);
-    EXPECT_EQ(Narrow(sz), typed);
+    EXPECT_EQ(WindowText(hwndFind), typed);
     EXPECT_EQ(ListSubjects(), step.shown);
   }
   EXPECT_EQ(SelectedIndex(), 2);
@@ -402,9 +391,7 @@ TEST_F(WorldTest, InboxRestoreClearsWhatWasLeftInTheWay) {
     EXPECT_EQ(DescribeFields(InboxTourRead()), DescribeFields(before));
     EXPECT_EQ(WorldFindWindow(TEXT("#32770"), INBOX_GOTO_TITLE), nullptr);
     EXPECT_EQ(GetForegroundWindow(), InboxReaderOnScreen());
-    WCHAR sz[64] = {0};
-    GetWindowTextW(GetDlgItem(MainWindow(), IDC_INBOX_FIND), sz, 64);
-    EXPECT_EQ(Narrow(sz), "");
+    EXPECT_EQ(WindowText(GetDlgItem(MainWindow(), IDC_INBOX_FIND)), "");
     EXPECT_EQ(ListSubjects().size(), 4u);
     ASSERT_TRUE(TourFind(INBOX_TOUR_BOOKMARK)->pfnClose(&error)) << error;
   }

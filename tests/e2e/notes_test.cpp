@@ -28,12 +28,6 @@ TEST_F(WorldTest, NotesSelectionRestoresFromAnotherDocument) {
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out += c < 128 ? (char)c : '?';
-  return out;
-}
-
 bool EndsWith(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
@@ -43,19 +37,9 @@ std::u16string PathOf(LPCWSTR pszName) {
   return NotesPathOfName(pszName, szPath) ? szPath : u"";
 }
 
-std::u16string Title(HWND hwnd) {
-  WCHAR sz[128] = u"";
-  GetWindowTextW(hwnd, sz, 128);
-  return sz;
-}
-
 HWND EditOf(HWND hwnd) { return GetDlgItem(hwnd, IDC_NOTES_EDIT); }
 
-std::u16string EditText(HWND hwnd) {
-  WCHAR sz[4096] = u"";
-  GetWindowTextW(EditOf(hwnd), sz, 4096);
-  return sz;
-}
+std::u16string EditText(HWND hwnd) { return WindowTextWide(EditOf(hwnd)); }
 
 // Starts Notes on a document (full path on the command line, quoted as the shell quotes it) and
 // waits until its title names it.
@@ -63,7 +47,7 @@ HWND StartOn(LPCWSTR pszName) {
   std::u16string args = u"\"" + PathOf(pszName) + u"\"";
   HWND hwnd = WorldStartProgram(NOTES_PATH, args.c_str(), NOTES_CLASS);
   std::u16string title = std::u16string(NOTES_TITLE_PREFIX) + pszName;
-  if (!hwnd || !WorldWaitFor([&] { return Title(hwnd) == title; })) return NULL;
+  if (!hwnd || !WorldWaitFor([&] { return WindowTextWide(hwnd) == title; })) return NULL;
   return hwnd;
 }
 
@@ -72,14 +56,10 @@ bool PickDocument(HWND hwnd, LPCWSTR pszName) {
   DeviceBringToFront(hwnd);
   if (!DeviceTapToolbarButton(GetDlgItem(hwnd, IDC_NOTES_TOOLBAR), IDM_NOTES_DOCUMENTS)) return false;
   HWND hwndList = GetDlgItem(hwnd, IDC_NOTES_LIST);
-  LVFINDINFOW find;
-  memset(&find, 0, sizeof(find));
-  find.flags = LVFI_STRING;
-  find.psz = pszName;
-  int iItem = (int)SendMessageW(hwndList, LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find);
+  int iItem = ListViewFindItem(hwndList, pszName);
   if (iItem < 0 || !DeviceTapListItem(hwndList, iItem)) return false;
   std::u16string title = std::u16string(NOTES_TITLE_PREFIX) + pszName;
-  return WorldWaitFor([&] { return Title(hwnd) == title; });
+  return WorldWaitFor([&] { return WindowTextWide(hwnd) == title; });
 }
 
 std::u16string RegText(LPCWSTR pszValue) {
@@ -163,15 +143,9 @@ TEST_F(WorldTest, NotesSecondStartOpensInTheRunningNotes) {
   DevicePressKey(VK_END);
   DeviceType(u"Lemon cake.");
   ASSERT_EQ(StartOn(NOTES_DOC_TRIP), hwnd);
-  EXPECT_EQ(Title(hwnd), std::u16string(NOTES_TITLE_PREFIX) + NOTES_DOC_TRIP);
+  EXPECT_EQ(WindowTextWide(hwnd), std::u16string(NOTES_TITLE_PREFIX) + NOTES_DOC_TRIP);
   EXPECT_NE(FileText(NOTES_DOC_RECIPES).find("Lemon cake."), std::string::npos);
-  int cNotes = 0;
-  for (HWND w = GetWindow(NULL, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-    WCHAR sz[64] = u"";
-    GetClassNameW(w, sz, 64);
-    cNotes += std::u16string(sz) == NOTES_CLASS;
-  }
-  EXPECT_EQ(cNotes, 1);
+  EXPECT_EQ(TopLevelWindowCount(NOTES_CLASS), 1);
   EXPECT_TRUE(WorldCloseWindow(hwnd));
 }
 
@@ -310,7 +284,7 @@ TEST_F(WorldTest, NotesBookmarkFindsItsDocumentThroughTheRecentLists) {
     DeviceSettle(2000);
     hwnd = WorldFindWindow(NOTES_CLASS);
     ASSERT_NE(hwnd, nullptr);
-    EXPECT_EQ(Narrow(Title(hwnd)), Narrow(std::u16string(NOTES_TITLE_PREFIX) + c.pszSaved));
+    EXPECT_EQ(Narrow(WindowTextWide(hwnd)), Narrow(std::u16string(NOTES_TITLE_PREFIX) + c.pszSaved));
     DWORD dwRestored = 0;
     SendMessageW(EditOf(hwnd), EM_GETSEL, (WPARAM)&dwRestored, 0);
     EXPECT_EQ(dwRestored, dwCaret);
@@ -326,13 +300,13 @@ TEST_F(WorldTest, NotesBookmarksOfTheListAndTheNewDialogRestore) {
   HWND hwnd = StartOn(NOTES_DOC_TRIP);
   ASSERT_NE(hwnd, nullptr);
   ASSERT_TRUE(DeviceTapToolbarButton(GetDlgItem(hwnd, IDC_NOTES_TOOLBAR), IDM_NOTES_DOCUMENTS));
-  ASSERT_EQ(Narrow(Title(hwnd)), "Notes");
+  ASSERT_EQ(Narrow(WindowTextWide(hwnd)), "Notes");
   std::string message, error;
   ASSERT_TRUE(AgentUserSave("Notes list", &message, &error)) << error;
   ASSERT_TRUE(PickDocument(hwnd, NOTES_DOC_RECIPES));
   ASSERT_TRUE(AgentUserRestore("Notes list", &error)) << error;
   DeviceSettle(2000);
-  EXPECT_EQ(Narrow(Title(hwnd)), "Notes");
+  EXPECT_EQ(Narrow(WindowTextWide(hwnd)), "Notes");
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, IDC_NOTES_LIST)));
   EXPECT_FALSE(IsWindowVisible(EditOf(hwnd)));
 
@@ -350,7 +324,7 @@ TEST_F(WorldTest, NotesBookmarksOfTheListAndTheNewDialogRestore) {
   DeviceSettle(2000);
   hwnd = WorldFindWindow(NOTES_CLASS);
   ASSERT_NE(hwnd, nullptr);
-  EXPECT_EQ(Narrow(Title(hwnd)), Narrow(std::u16string(NOTES_TITLE_PREFIX) + NOTES_DOC_TRIP));
+  EXPECT_EQ(Narrow(WindowTextWide(hwnd)), Narrow(std::u16string(NOTES_TITLE_PREFIX) + NOTES_DOC_TRIP));
   hDlg = WorldFindWindow(u"#32770", u"New document");
   ASSERT_NE(hDlg, nullptr);
   EXPECT_EQ(GetForegroundWindow(), hDlg);
@@ -362,7 +336,7 @@ TEST_F(WorldTest, NotesBookmarksOfTheListAndTheNewDialogRestore) {
   EXPECT_EQ(dwCaret, 5u);
   // OK creates the document and opens it.
   ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, IDOK)));
-  EXPECT_TRUE(WorldWaitFor([&] { return Narrow(Title(hwnd)) == "Notes - Ideas"; })) << Narrow(Title(hwnd));
+  EXPECT_TRUE(WorldWaitFor([&] { return Narrow(WindowTextWide(hwnd)) == "Notes - Ideas"; })) << Narrow(WindowTextWide(hwnd));
   EXPECT_EQ(FileText(u"Ideas"), "");
   EXPECT_TRUE(WorldCloseWindow(hwnd));
 }

@@ -10,18 +10,6 @@
 
 namespace {
 
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out += c < 0x80 ? (char)c : '?';
-  return out;
-}
-
-std::string TextOf(HWND hwnd) {
-  WCHAR sz[256] = {0};
-  GetWindowTextW(hwnd, sz, 256);
-  return Narrow(sz);
-}
-
 HWND Desktop() { return WorldFindWindow(SHELL_DESKTOP_CLASS); }
 HWND SettingsDialog() { return WorldFindWindow(u"#32770", SHELL_SETTINGS_TITLE); }
 
@@ -32,7 +20,7 @@ std::vector<std::string> Panes() {
     if (!IsWindowVisible(h)) continue;
     RECT rc;
     GetWindowRect(h, &rc);
-    panes.push_back(TextOf(h) + " (" + std::to_string(rc.bottom - rc.top) + ")");
+    panes.push_back(WindowText(h) + " (" + std::to_string(rc.bottom - rc.top) + ")");
   }
   return panes;
 }
@@ -88,7 +76,7 @@ TEST_F(WorldTest, ShellBootShowsTaskbarInputPanelAndDesktop) {
   EXPECT_EQ(rcDesktop.bottom, rcTaskbar.top);
   EXPECT_EQ(rcTaskbar.bottom, rcScreen.bottom);
   EXPECT_EQ(rcTaskbar.right - rcTaskbar.left, rcScreen.right - rcScreen.left);
-  EXPECT_EQ(TextOf(GetDlgItem(hTaskbar, SHELL_START_ID)), "Start");
+  EXPECT_EQ(WindowText(GetDlgItem(hTaskbar, SHELL_START_ID)), "Start");
   // The input panel is small, top-most and on the taskbar; the taskbar is top-most too.
   EXPECT_LT(rcSip.right - rcSip.left, 64);
   EXPECT_GE(rcSip.top, rcTaskbar.top);
@@ -96,7 +84,7 @@ TEST_F(WorldTest, ShellBootShowsTaskbarInputPanelAndDesktop) {
   EXPECT_TRUE(GetWindowLongW(hTaskbar, GWL_EXSTYLE) & WS_EX_TOPMOST);
   // The desktop is the bottom visible window, and the bars did not take the foreground.
   for (HWND h = GetWindow(hDesktop, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT))
-    EXPECT_FALSE(IsWindowVisible(h)) << TextOf(h);
+    EXPECT_FALSE(IsWindowVisible(h)) << WindowText(h);
   EXPECT_NE(GetForegroundWindow(), hTaskbar);
   EXPECT_NE(GetForegroundWindow(), hSip);
   // The seed wrote the sample settings, and the desktop shows the items on it with their heights.
@@ -162,7 +150,7 @@ TEST_F(WorldTest, ShellSettingsDialogWritesTheKeyAndTheDesktopShowsIt) {
     shown.fEnabled = Checked(hDlg, SHELL_IDC_ENABLED);
     for (size_t j = 0; j < shown.items.size(); j++) shown.items[j].fOnDesktop = Checked(hDlg, SHELL_IDC_ITEM_FIRST + (int)j);
     for (int i = 0; i < SHELL_HEIGHTS; i++)
-      shown.aHeights[i] = (DWORD)std::stoul("0" + TextOf(GetDlgItem(hDlg, SHELL_IDC_HEIGHT_FIRST + i)));
+      shown.aHeights[i] = (DWORD)std::stoul("0" + WindowText(GetDlgItem(hDlg, SHELL_IDC_HEIGHT_FIRST + i)));
     EXPECT_TRUE(shown != before);
     ASSERT_TRUE(DeviceTapButton(GetDlgItem(hDlg, c.idButton)));
     DeviceSettle(1000);
@@ -189,8 +177,8 @@ TEST_F(WorldTest, ShellDesktopAndDialogShowTheKeyAfterItChanges) {
   DeviceSettle(500);
   EXPECT_EQ(Panes(), (std::vector<std::string>{"Today's appointments (33)", "Stocks (30)", "Open tasks (40)",
                                                "Weather (40)"}));
-  EXPECT_EQ(TextOf(GetDlgItem(hDlg, SHELL_IDC_HEIGHT_FIRST)), "33");
-  EXPECT_EQ(TextOf(GetDlgItem(hDlg, SHELL_IDC_ITEM_FIRST + 2)), "Stocks");
+  EXPECT_EQ(WindowText(GetDlgItem(hDlg, SHELL_IDC_HEIGHT_FIRST)), "33");
+  EXPECT_EQ(WindowText(GetDlgItem(hDlg, SHELL_IDC_ITEM_FIRST + 2)), "Stocks");
   EXPECT_TRUE(Checked(hDlg, SHELL_IDC_ITEM_FIRST + 2));
   EXPECT_TRUE(Checked(hDlg, SHELL_IDC_ITEM_FIRST + 4));
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(hDlg, SHELL_IDC_ITEM_FIRST + 5)));
@@ -240,7 +228,7 @@ TEST_F(WorldTest, ShellBookmarkPutsTheWholeKeyBack) {
   HWND hDlg = SettingsDialog();
   ASSERT_NE(hDlg, nullptr);
   EXPECT_EQ(GetForegroundWindow(), hDlg);
-  EXPECT_EQ(TextOf(GetDlgItem(hDlg, SHELL_IDC_ITEM_FIRST)), "Today's appointments");
+  EXPECT_EQ(WindowText(GetDlgItem(hDlg, SHELL_IDC_ITEM_FIRST)), "Today's appointments");
   EXPECT_TRUE(Checked(hDlg, SHELL_IDC_ENABLED));
   EXPECT_EQ(Panes(), (std::vector<std::string>{"Today's appointments (45)", "Headlines (35)"}));
 }

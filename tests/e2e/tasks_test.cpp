@@ -12,22 +12,10 @@
 
 namespace {
 
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out += c < 128 ? (char)c : '?';
-  return out;
-}
-
-std::string WindowText(HWND hwnd) {
-  WCHAR sz[512] = {0};
-  GetWindowTextW(hwnd, sz, 512);
-  return Narrow(sz);
-}
-
 // A value of a task's registry key, as the device stores it.
 std::string StoredText(int nId, LPCWSTR pszValue) {
   std::string number = std::to_string(nId);
-  std::u16string path = std::u16string(TASKS_REG_KEY) + u"\\" + std::u16string(number.begin(), number.end());
+  std::u16string path = std::u16string(TASKS_REG_KEY) + u"\\" + Widen(number);
   HKEY hKey = NULL;
   if (RegOpenKeyExW(TASKS_REG_ROOT, path.c_str(), 0, 0, &hKey) != ERROR_SUCCESS) return "(no task)";
   WCHAR sz[512] = {0};
@@ -44,15 +32,7 @@ std::string StoredText(int nId, LPCWSTR pszValue) {
 }
 
 // The text of a cell of the main window's list.
-std::string Cell(HWND hwndList, int iRow, int iColumn) {
-  WCHAR sz[256] = {0};
-  LVITEMW item = {};
-  item.iSubItem = iColumn;
-  item.pszText = sz;
-  item.cchTextMax = 256;
-  SendMessageW(hwndList, LVM_GETITEMTEXTW, (WPARAM)iRow, (LPARAM)&item);
-  return Narrow(sz);
-}
+std::string Cell(HWND hwndList, int iRow, int iColumn) { return ListViewItemText(hwndList, iRow, iColumn); }
 
 int RowOf(HWND hwndList, const std::string& subject) {
   int cItems = (int)SendMessageW(hwndList, LVM_GETITEMCOUNT, 0, 0);

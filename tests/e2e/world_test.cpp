@@ -7,12 +7,6 @@
 #include "hook.h"
 #include "world.h"
 
-namespace {
-
-std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
-
-}  // namespace
-
 TEST_F(WorldTest, BootInstallsTheDatabaseAndTheAgentLoadsIt) {
   // Every file built from data/ is in the agent's folder, and the agent did not report a
   // missing database (it would have ended).

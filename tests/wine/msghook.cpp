@@ -60,6 +60,9 @@ static void LogMessage(const CWPSTRUCT *pcwp)
     }
 }
 
+// Exported by name: the driver installs it with the address GetProcAddress gives.
+extern "C" __declspec(dllexport) LRESULT CALLBACK CallWndHook(int nCode, WPARAM wParam, LPARAM lParam);
+
 extern "C" __declspec(dllexport) LRESULT CALLBACK CallWndHook(int nCode, WPARAM wParam,
                                                                LPARAM lParam)
 {

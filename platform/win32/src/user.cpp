@@ -660,14 +660,6 @@ bool DeviceTap(HWND hwnd, int x, int y) {
   return true;
 }
 
-bool DeviceTapScreen(int x, int y) {
-  POINT pt = {x, y};
-  HWND hwnd = WindowFromPoint(pt);
-  if (!hwnd) return false;
-  ScreenToClient(hwnd, &pt);
-  return DeviceTap(hwnd, pt.x, pt.y);
-}
-
 bool DeviceType(LPCWSTR pszText) {
   DevUserActive();
   HWND hwnd = FocusOfForeground();
