@@ -623,14 +623,16 @@ void ActStart(Chaos& c, const ChaosAction& a) {
   DWORD dwPid = 0;
   HANDLE h = DeviceRunProgram(p->pszPath, NULL, &dwPid);
   if (!h) return;
-  CloseHandle(h);
+  // The handle is kept for the wait: a second instance that hands over to the first and ends
+  // shows no window, and once its record is gone its identifier no longer names it.
   HWND hwnd = NULL;
   ChaosWaitFor([&] {
     for (HWND w : ChaosProgramWindows(p->pszPath))
       if (ChaosWindowProcess(w) == dwPid) hwnd = w;
     if (!hwnd && a.Arg(0) == "fxhang") hwnd = FindWindowW(FX_HANG_CLASS, NULL);
-    return hwnd != NULL || WaitForSingleObject((HANDLE)(ULONG_PTR)dwPid, 0) == WAIT_OBJECT_0;
+    return hwnd != NULL || WaitForSingleObject(h, 0) != WAIT_TIMEOUT;
   }, 10000);
+  CloseHandle(h);
   if (a.Arg(0) == "fxhang" && hwnd) {
     c.fHangReleased = false;
     ShowWindow(hwnd, SW_SHOW);
@@ -743,8 +745,11 @@ void ActSave(Chaos& c) { TrayChoose(c, {u"&Save BookMark"}, false, NULL); }
 // The naming dialog: the user waits for it (while the agent works on the save), types the name
 // over the proposed one, ticks or clears "Add to the root of menu", and answers.
 void ActName(Chaos& c, const ChaosAction& a) {
+  // The agent may answer the save with a message box instead (a program it does not know, an
+  // error): that box waits for the user, so the naming dialog will not come before it is answered.
   HWND hDlg = NULL;
-  ChaosWaitFor([&] { return (hDlg = SaveDialog()) != NULL || !WorkerHasRequest() || !AgentRunning(c); }, kDialogRealMs);
+  ChaosWaitFor([&] { return (hDlg = SaveDialog()) != NULL || AgentBox() != NULL || !WorkerHasRequest() || !AgentRunning(c); },
+               kDialogRealMs);
   if (!hDlg) {
     if (WorkerHasRequest() && AgentRunning(c)) ObserveBusy(c);
     return;
