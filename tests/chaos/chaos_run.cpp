@@ -1331,6 +1331,8 @@ ChaosOutcome ChaosRun(const ChaosOptions& o, const std::vector<ChaosAction>* pAc
       Carry(c, a);
       c.out.stats.nActions++;
       CheckAfter(c);
+      long long nTookMs = HostNowMs() - s_actionStartMs;
+      if (nTookMs >= 1000) Note(c, "the action and its checks took %lld ms of host time", nTookMs);
     }
     // The end of the run: the agent leaves as the user makes it leave, and the next start loads
     // what the user confirmed.
