@@ -925,11 +925,17 @@ void ActCycle(Chaos& c, const ChaosAction& a) {
     ActIdle(c);
     ObserveBoxes(c);
     if (c.live.size() != nLive + 1 || c.live.back().name != name) return;  // the save did not go through
+    // The agent has finished writing the save: the file holds it (or, after an injected fault,
+    // one of the two sets) before the deletion's write begins, which a power cut may interrupt.
+    ObserveFileOps(c);
+    if (!AgentIdle(c)) return;
+    SettleDiskModel(c);
     ChaosAction del;
     del.words = {"delete", name, "yes"};
     ActDelete(c, del);
     ActIdle(c);
     ObserveBoxes(c);
+    ObserveFileOps(c);
     SettleDiskModel(c);
     if (c.live.size() != nLive || c.fDirty) return;  // the deletion did not go through
     DeviceSettle(2000);
