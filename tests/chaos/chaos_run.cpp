@@ -286,7 +286,7 @@ bool TrayChoose(Chaos& c, const std::vector<std::u16string>& path, bool fShift, 
 // ---- Observation after each action -----------------------------------------------------------
 
 // Reads the message boxes answered since the last look, in the order they showed, up to the
-// first one still open (whose answer is not known yet): deletions answered, refusals, the agent's
+// first of the agent's still open (whose answer is not known yet): deletions answered, refusals, the agent's
 // reports. When no box and no menu is open, forgets the records (with whatever answer or choice
 // was queued and not used), so that they do not pile up over a long run.
 void ObserveBoxes(Chaos& c) {
@@ -295,8 +295,10 @@ void ObserveBoxes(Chaos& c) {
   for (; c.nBoxesSeen < boxes.size(); ++c.nBoxesSeen) {
     size_t i = c.nBoxesSeen;
     const DeviceMessageBoxRecord box = boxes[i];  // a copy: the records are read again below
-    if (BoxOpen(box)) break;
+    // A box of another program says nothing about the bookmarks, open or answered: the agent's
+    // boxes shown after it are read all the same.
     if (ChaosNarrow(box.caption) != "Brenvik Ostrel") continue;
+    if (BoxOpen(box)) break;
     std::string text = ChaosNarrow(box.text);
     if (text.rfind("Delete '\"", 0) == 0 && box.nAnswer == IDYES && i + 1 == boxes.size()) {
       // A "Yes" may still be followed by the refusal: let the agent show it first.
