@@ -397,19 +397,22 @@ void SettleDiskModel(Chaos& c) {
   c.fWriteFaulted = false;
 }
 
-// The bookmarks in BookMark.bmx as the agent's loader reads them; false with *pWhy when the file
-// does not load whole.
+// The bookmarks in BookMark.bmx as the agent's next load reads them; false with *pWhy when the
+// file does not load whole. A write whose renames an injected fault failed may have left the
+// file missing with its bookmarks in the backup beside it: that load (and the agent's next
+// write) puts the copy back first, as the check does here.
 bool ReadBookmarkFile(std::vector<Bookmark>* pOut, std::string* pWhy) {
   pOut->clear();
-  if (GetFileAttributesW(kBookmarksFile) == INVALID_FILE_ATTRIBUTES) return true;
+  WCHAR szLoad[MAX_PATH];
+  if (!RecoverTreeFile(kBookmarksFile, szLoad)) return true;  // no file and no copy of it
   long nBefore = s_nDropped;
-  Node* pRoot = LoadTree(kBookmarksFile, BOOKMARKS_ROOT_NAME, NULL, TRUE);
+  Node* pRoot = LoadTree(szLoad, BOOKMARKS_ROOT_NAME, NULL, TRUE);
   bool fOk = s_nDropped == nBefore;
   if (!fOk) *pWhy = "the loader dropped a line: " + s_lastDrop;
   for (Node* p = pRoot ? pRoot->pChild : NULL; p; p = p->pNext)
     pOut->push_back({ChaosNarrow(p->pszDisplayName ? p->pszDisplayName : u""), p->fMenuRoot != 0, ChaosNarrow(p->pszName ? p->pszName : u"")});
   if (pRoot) NodeFree(pRoot);
-  if (fOk && !pOut->empty() && !IsWholeTreeFile(kBookmarksFile)) {
+  if (fOk && !pOut->empty() && !IsWholeTreeFile(szLoad)) {
     *pWhy = "IsWholeTreeFile says the file is not whole";
     fOk = false;
   }
