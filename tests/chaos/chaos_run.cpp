@@ -920,7 +920,10 @@ void ActCycle(Chaos& c, const ChaosAction& a) {
   long n = std::max(2L, a.Num(0, 3));
   std::vector<SIZE_T> heap;
   for (long k = 0; k < n && !c.out.fFailed && !DevicePowerIsOff(); ++k) {
+    // A name no bookmark has: a cycle that a power cut interrupted may have left its bookmark,
+    // and deleting by a name two bookmarks share may take the older one, changing the tree.
     std::string name = "heap" + std::to_string(k);
+    while (std::any_of(c.live.begin(), c.live.end(), [&](const Bookmark& b) { return b.name == name; })) name += "+";
     size_t nLive = c.live.size();
     DeviceBringToFront(hwndFront);
     ActSave(c);
@@ -948,7 +951,9 @@ void ActCycle(Chaos& c, const ChaosAction& a) {
   }
   if ((long)heap.size() < n) return;
   c.out.stats.nHeapCycles += n;
-  Note(c, "heap after each cycle: %zu .. %zu", heap.front(), heap.back());
+  std::string sizes;
+  for (SIZE_T cb : heap) sizes += (sizes.empty() ? "" : " ") + std::to_string(cb);
+  Note(c, "heap after each cycle: %s", sizes.c_str());
   if (heap.back() > heap.front())
     Fail(c, "heap", "cycle: the agent's heap grew by " + std::to_string(heap.back() - heap.front()) + " bytes over " +
                         std::to_string(n - 1) + " save/delete cycles (" + std::to_string(heap.front()) + " -> " +
