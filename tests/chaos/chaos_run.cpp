@@ -947,6 +947,9 @@ void ActCycle(Chaos& c, const ChaosAction& a) {
     SettleDiskModel(c);
     if (c.live.size() != nLive || c.fDirty) return;  // the deletion did not go through
     DeviceSettle(2000);
+    // A power cut in the deletion's write stopped the agent in the middle of it: its heap then
+    // holds the write's buffers, and the cycle is not measured.
+    if (DevicePowerIsOff() || !AgentIdle(c)) return;
     heap.push_back(DeviceProcessHeapBytes(c.dwAgentPid, NULL));
   }
   if ((long)heap.size() < n) return;
