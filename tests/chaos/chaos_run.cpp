@@ -1140,7 +1140,7 @@ void Generate(Chaos& c) {
   int nDelete = c.live.size() > 12 ? 12 : 5;
   const Weighted kScenes[] = {{6, 0},  {4, 1},  {4, 2},  {5, 3},  {12, 4}, {4, 5},  {5, 6},  {10, 7}, {8, 8},       {nDelete, 9},
                               {1, 10}, {2, 11}, {1, 12}, {2, 13}, {1, 14}, {3, 15}, {5, 16}, {2, 17}, {1, 18},      {c.fHung ? 3 : 0, 19},
-                              {3, 20}, {1, 21}, {1, 22}, {1, 23}};
+                              {3, 20}, {1, 21}, {1, 22}, {1, 23}, {1, 24}};
   int nTotal = 0;
   for (const Weighted& w : kScenes) nTotal += w.nWeight;
   long r = Random(c, nTotal);
@@ -1212,6 +1212,7 @@ void Generate(Chaos& c) {
     }
     case 22: return Push(c, {"cut", "now"});
     case 23: return Push(c, {"cycle", "3"});
+    case 24: return Push(c, {"agent"});  // while it runs: a second instance, which must end at once
   }
 }
 
