@@ -5,10 +5,21 @@
 
 // A wait on the started process. Without a handle (a start the shell reported without one)
 // there is nothing to wait on: the time passes as a pause and the process counts as running.
+// The wait goes in steps of at most 100 ms and ends early when the error flag is set (the agent
+// told the worker to stop), like every other wait of the interpreter.
 static DWORD WaitStarted(HANDLE hProcess, DWORD dwMs) {
-  if (hProcess) return WaitForSingleObject(hProcess, dwMs);
-  Sleep(dwMs);
-  return WAIT_TIMEOUT;
+  const DWORD kStepMs = 100;
+  for (;;) {
+    DWORD dwStep = dwMs < kStepMs ? dwMs : kStepMs;
+    if (hProcess) {
+      DWORD dwResult = WaitForSingleObject(hProcess, dwStep);
+      if (dwResult != WAIT_TIMEOUT) return dwResult;
+    } else {
+      Sleep(dwStep);
+    }
+    dwMs -= dwStep;
+    if (dwMs == 0 || g_fScriptError) return WAIT_TIMEOUT;
+  }
 }
 
 // The poll after a start: waits 100 ms at a time for the process until the foreground window

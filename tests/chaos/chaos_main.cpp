@@ -3,8 +3,8 @@
 // that still make it fail and writes them as a replay file.
 //
 //   ostrel_chaos [--seed N] [--seeds K] [--actions N] [--minutes M] [--scale S] [--out DIR]
-//                [--shrink-minutes M] [--no-shrink] [--keep-going] [--verbose]
-//   ostrel_chaos --replay FILE [--scale S] [--verbose]
+//                [--action-seconds S] [--shrink-minutes M] [--no-shrink] [--keep-going] [--verbose]
+//   ostrel_chaos --replay FILE [--scale S] [--action-seconds S] [--verbose]
 //
 // Seeded runs use seeds N, N+1, ... : K of them, or as many as fit in M minutes. The exit status
 // is 0 when every run kept every promise, 1 otherwise.
@@ -50,8 +50,9 @@ long long NowMs() {
 void Usage() {
   fprintf(stderr,
           "usage: ostrel_chaos [--seed N] [--seeds K] [--actions N] [--minutes M] [--scale S] [--out DIR]\n"
-          "                    [--shrink-minutes M] [--no-shrink] [--keep-going] [--verbose]\n"
-          "       ostrel_chaos --replay FILE [--scale S] [--verbose]\n");
+          "                    [--action-seconds S] [--shrink-minutes M] [--no-shrink] [--keep-going] [--verbose]\n"
+          "       ostrel_chaos --replay FILE [--scale S] [--action-seconds S] [--verbose]\n"
+          "--action-seconds: the watchdog's bound of host time for one action and its checks (240)\n");
 }
 
 bool ParseArgs(int argc, char** argv, Settings* s) {
@@ -80,6 +81,13 @@ bool ParseArgs(int argc, char** argv, Settings* s) {
     } else if (a == "--scale") {
       if (!(v = value("--scale"))) return false;
       s->run.dScale = atof(v);
+    } else if (a == "--action-seconds") {
+      if (!(v = value("--action-seconds"))) return false;
+      s->run.nActionRealMs = (long)(atof(v) * 1000);
+      if (s->run.nActionRealMs <= 0) {
+        fprintf(stderr, "ostrel_chaos: --action-seconds needs a positive number\n");
+        return false;
+      }
     } else if (a == "--replay") {
       if (!(v = value("--replay"))) return false;
       s->replay = v;
@@ -152,6 +160,7 @@ ChildResult RunChild(const Settings& s, const std::vector<std::string>& args, co
   char szScale[32];
   snprintf(szScale, sizeof szScale, "%g", s.run.dScale);
   argv.insert(argv.end(), {"--scale", szScale});
+  argv.insert(argv.end(), {"--action-seconds", std::to_string(s.run.nActionRealMs / 1000.0)});
   if (s.run.fVerbose) argv.push_back("--verbose");
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;

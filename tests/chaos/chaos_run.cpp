@@ -297,7 +297,7 @@ bool TrayChoose(Chaos& c, const std::vector<std::u16string>& path, bool fShift, 
 // ---- Observation after each action -----------------------------------------------------------
 
 // Reads the message boxes answered since the last look, in the order they showed, up to the
-// first one still open (whose answer is not known yet): deletions answered, refusals, the agent's
+// first of the agent's still open (whose answer is not known yet): deletions answered, refusals, the agent's
 // reports. When no box and no menu is open, forgets the records (with whatever answer or choice
 // was queued and not used), so that they do not pile up over a long run.
 void ObserveBoxes(Chaos& c) {
@@ -306,8 +306,10 @@ void ObserveBoxes(Chaos& c) {
   for (; c.nBoxesSeen < boxes.size(); ++c.nBoxesSeen) {
     size_t i = c.nBoxesSeen;
     const DeviceMessageBoxRecord box = boxes[i];  // a copy: the records are read again below
-    if (BoxOpen(box)) break;
+    // A box of another program says nothing about the bookmarks, open or answered: the agent's
+    // boxes shown after it are read all the same.
     if (Narrow(box.caption) != "Brenvik Ostrel") continue;
+    if (BoxOpen(box)) break;
     std::string text = Narrow(box.text);
     if (text.rfind("Delete '\"", 0) == 0 && box.nAnswer == IDYES && i + 1 == boxes.size()) {
       // A "Yes" may still be followed by the refusal: let the agent show it first.
@@ -406,19 +408,22 @@ void SettleDiskModel(Chaos& c) {
   c.fWriteFaulted = false;
 }
 
-// The bookmarks in BookMark.bmx as the agent's loader reads them; false with *pWhy when the file
-// does not load whole.
+// The bookmarks in BookMark.bmx as the agent's next load reads them; false with *pWhy when the
+// file does not load whole. A write whose renames an injected fault failed may have left the
+// file missing with its bookmarks in the backup beside it: that load (and the agent's next
+// write) puts the copy back first, as the check does here.
 bool ReadBookmarkFile(std::vector<Bookmark>* pOut, std::string* pWhy) {
   pOut->clear();
-  if (GetFileAttributesW(kBookmarksFile) == INVALID_FILE_ATTRIBUTES) return true;
+  WCHAR szLoad[MAX_PATH];
+  if (!RecoverTreeFile(kBookmarksFile, szLoad)) return true;  // no file and no copy of it
   long nBefore = s_nDropped;
-  Node* pRoot = LoadTree(kBookmarksFile, BOOKMARKS_ROOT_NAME, NULL, TRUE);
+  Node* pRoot = LoadTree(szLoad, BOOKMARKS_ROOT_NAME, NULL, TRUE);
   bool fOk = s_nDropped == nBefore;
   if (!fOk) *pWhy = "the loader dropped a line: " + s_lastDrop;
   for (Node* p = pRoot ? pRoot->pChild : NULL; p; p = p->pNext)
     pOut->push_back({Narrow(p->pszDisplayName ? p->pszDisplayName : u""), p->fMenuRoot != 0, Narrow(p->pszName ? p->pszName : u"")});
   if (pRoot) NodeFree(pRoot);
-  if (fOk && !pOut->empty() && !IsWholeTreeFile(kBookmarksFile)) {
+  if (fOk && !pOut->empty() && !IsWholeTreeFile(szLoad)) {
     *pWhy = "IsWholeTreeFile says the file is not whole";
     fOk = false;
   }
@@ -634,14 +639,16 @@ void ActStart(Chaos& c, const ChaosAction& a) {
   DWORD dwPid = 0;
   HANDLE h = DeviceRunProgram(p->pszPath, NULL, &dwPid);
   if (!h) return;
-  CloseHandle(h);
+  // The handle is kept for the wait: a second instance that hands over to the first and ends
+  // shows no window, and once its record is gone its identifier no longer names it.
   HWND hwnd = NULL;
   ChaosWaitFor([&] {
     for (HWND w : ChaosProgramWindows(p->pszPath))
       if (ChaosWindowProcess(w) == dwPid) hwnd = w;
     if (!hwnd && a.Arg(0) == "fxhang") hwnd = FindWindowW(FX_HANG_CLASS, NULL);
-    return hwnd != NULL || WaitForSingleObject((HANDLE)(ULONG_PTR)dwPid, 0) == WAIT_OBJECT_0;
+    return hwnd != NULL || WaitForSingleObject(h, 0) != WAIT_TIMEOUT;
   }, 10000);
+  CloseHandle(h);
   if (a.Arg(0) == "fxhang" && hwnd) {
     c.fHangReleased = false;
     ShowWindow(hwnd, SW_SHOW);
@@ -754,8 +761,11 @@ void ActSave(Chaos& c) { TrayChoose(c, {u"&Save BookMark"}, false, NULL); }
 // The naming dialog: the user waits for it (while the agent works on the save), types the name
 // over the proposed one, ticks or clears "Add to the root of menu", and answers.
 void ActName(Chaos& c, const ChaosAction& a) {
+  // The agent may answer the save with a message box instead (a program it does not know, an
+  // error): that box waits for the user, so the naming dialog will not come before it is answered.
   HWND hDlg = NULL;
-  ChaosWaitFor([&] { return (hDlg = SaveDialog()) != NULL || !WorkerHasRequest() || !AgentRunning(c); }, kDialogRealMs);
+  ChaosWaitFor([&] { return (hDlg = SaveDialog()) != NULL || AgentBox() != NULL || !WorkerHasRequest() || !AgentRunning(c); },
+               kDialogRealMs);
   if (!hDlg) {
     if (WorkerHasRequest() && AgentRunning(c)) ObserveBusy(c);
     return;
@@ -918,7 +928,10 @@ void ActCycle(Chaos& c, const ChaosAction& a) {
   long n = std::max(2L, a.Num(0, 3));
   std::vector<SIZE_T> heap;
   for (long k = 0; k < n && !c.out.fFailed && !DevicePowerIsOff(); ++k) {
+    // A name no bookmark has: a cycle that a power cut interrupted may have left its bookmark,
+    // and deleting by a name two bookmarks share may take the older one, changing the tree.
     std::string name = "heap" + std::to_string(k);
+    while (std::any_of(c.live.begin(), c.live.end(), [&](const Bookmark& b) { return b.name == name; })) name += "+";
     size_t nLive = c.live.size();
     DeviceBringToFront(hwndFront);
     ActSave(c);
@@ -928,19 +941,30 @@ void ActCycle(Chaos& c, const ChaosAction& a) {
     ActIdle(c);
     ObserveBoxes(c);
     if (c.live.size() != nLive + 1 || c.live.back().name != name) return;  // the save did not go through
+    // The agent has finished writing the save: the file holds it (or, after an injected fault,
+    // one of the two sets) before the deletion's write begins, which a power cut may interrupt.
+    ObserveFileOps(c);
+    if (!AgentIdle(c)) return;
+    SettleDiskModel(c);
     ChaosAction del;
     del.words = {"delete", name, "yes"};
     ActDelete(c, del);
     ActIdle(c);
     ObserveBoxes(c);
+    ObserveFileOps(c);
     SettleDiskModel(c);
     if (c.live.size() != nLive || c.fDirty) return;  // the deletion did not go through
     DeviceSettle(2000);
+    // A power cut in the deletion's write stopped the agent in the middle of it: its heap then
+    // holds the write's buffers, and the cycle is not measured.
+    if (DevicePowerIsOff() || !AgentIdle(c)) return;
     heap.push_back(DeviceProcessHeapBytes(c.dwAgentPid, NULL));
   }
   if ((long)heap.size() < n) return;
   c.out.stats.nHeapCycles += n;
-  Note(c, "heap after each cycle: %zu .. %zu", heap.front(), heap.back());
+  std::string sizes;
+  for (SIZE_T cb : heap) sizes += (sizes.empty() ? "" : " ") + std::to_string(cb);
+  Note(c, "heap after each cycle: %s", sizes.c_str());
   if (heap.back() > heap.front())
     Fail(c, "heap", "cycle: the agent's heap grew by " + std::to_string(heap.back() - heap.front()) + " bytes over " +
                         std::to_string(n - 1) + " save/delete cycles (" + std::to_string(heap.front()) + " -> " +
@@ -1124,7 +1148,7 @@ void Generate(Chaos& c) {
   int nDelete = c.live.size() > 12 ? 12 : 5;
   const Weighted kScenes[] = {{6, 0},  {4, 1},  {4, 2},  {5, 3},  {12, 4}, {4, 5},  {5, 6},  {10, 7}, {8, 8},       {nDelete, 9},
                               {1, 10}, {2, 11}, {1, 12}, {2, 13}, {1, 14}, {3, 15}, {5, 16}, {2, 17}, {1, 18},      {c.fHung ? 3 : 0, 19},
-                              {3, 20}, {1, 21}, {1, 22}, {1, 23}};
+                              {3, 20}, {1, 21}, {1, 22}, {1, 23}, {1, 24}};
   int nTotal = 0;
   for (const Weighted& w : kScenes) nTotal += w.nWeight;
   long r = Random(c, nTotal);
@@ -1196,6 +1220,7 @@ void Generate(Chaos& c) {
     }
     case 22: return Push(c, {"cut", "now"});
     case 23: return Push(c, {"cycle", "3"});
+    case 24: return Push(c, {"agent"});  // while it runs: a second instance, which must end at once
   }
 }
 
@@ -1334,6 +1359,8 @@ ChaosOutcome ChaosRun(const ChaosOptions& o, const std::vector<ChaosAction>* pAc
       Carry(c, a);
       c.out.stats.nActions++;
       CheckAfter(c);
+      long long nTookMs = HostNowMs() - s_actionStartMs;
+      if (nTookMs >= 1000) Note(c, "the action and its checks took %lld ms of host time", nTookMs);
     }
     // The end of the run: the agent leaves as the user makes it leave, and the next start loads
     // what the user confirmed.

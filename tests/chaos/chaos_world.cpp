@@ -1,6 +1,7 @@
 // The chaos user's knowledge of the handheld: its programs, window paths and texts.
 #include "chaos_world.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "agent.h"
@@ -155,11 +156,21 @@ std::vector<HWND> ChaosSubtree(HWND hwnd) {
 
 bool ChaosWaitFor(const std::function<bool()>& fnDone, DWORD dwMaxRealMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMaxRealMs);
+  // On the fast clock a wait for something only the user can bring about (a box that Escape
+  // does not close, a program that ignores WM_CLOSE) would otherwise hold the run for its whole
+  // host bound: it also ends once the device has lived through that bound, and at least
+  // kMinDeviceMs, without it. The user looks again after pauses that grow from 10 ms to 500 ms
+  // of device time, so that a long wait costs few looks.
+  const DWORD kMinDeviceMs = 120000;
+  DWORD dwDeviceBound = std::max(dwMaxRealMs, kMinDeviceMs);
+  DWORD dwStart = GetTickCount();
+  DWORD dwPause = 10;
   for (;;) {
     if (fnDone()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return fnDone();
+    if (std::chrono::steady_clock::now() >= deadline || GetTickCount() - dwStart >= dwDeviceBound) return fnDone();
     DeviceSettle(100);
     if (fnDone()) return true;
-    Sleep(10);
+    Sleep(dwPause);
+    dwPause = std::min<DWORD>(dwPause * 2, 500);
   }
 }

@@ -49,7 +49,8 @@ std::string ChaosClassOf(HWND hwnd);
 std::string ChaosWindowTextNoSend(HWND hwnd);
 
 // ---- Waiting --------------------------------------------------------------------------------
-// Polls fnDone with the device let settle between looks, for at most dwMaxRealMs of host time.
+// Polls fnDone with the device let settle between looks, for at most dwMaxRealMs of host time
+// and at most the longer of dwMaxRealMs and 120 s of device time.
 bool ChaosWaitFor(const std::function<bool()>& fnDone, DWORD dwMaxRealMs);
 
 #endif
