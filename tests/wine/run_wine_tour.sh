@@ -11,6 +11,7 @@
 # 4. runs the emulator's tour (virtual clock) and prints both summaries side by side.
 # The test passes when the Wine tour restores every recorded field and its agent ends cleanly.
 set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 win=$1
 prefix=$2
 run=$3
@@ -69,7 +70,7 @@ echo "== the emulator's tour (virtual clock) for comparison"
 native_out=$run/emulator_tour.txt
 "$native" --scale 0.01 --folder "$run/emulator-device" >"$native_out" 2>&1
 native_rc=$?
-python3 "$(dirname "${BASH_SOURCE[0]}")/side_by_side.py" "$native_out" "$out"
+python3 "$here/side_by_side.py" "$native_out" "$out"
 echo "== wine_tour: Wine tour and pictures took ${wine_seconds} s (emulator tour exit code $native_rc)"
 
 # Passed only when the Wine tour ran to its end with every field restored and a clean exit.
