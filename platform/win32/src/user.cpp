@@ -151,6 +151,10 @@ int HilitedItem(HMENU hMenu) {
   return -1;
 }
 
+// How long the simulated user waits for a menu to take one key (a bound: a loaded host may be
+// slow, and a key sent before the menu took the last one would carry it past the item).
+const DWORD kMenuKeyMs = 10000;
+
 HWND MenuWindowOf(DWORD dwThreadId) { return FindThreadWindow(dwThreadId, L"#32768", nullptr); }
 
 // A real stylus tap at a screen point (input that Wine delivers to the window there).
@@ -201,13 +205,14 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, bool
     }
     // Down until the item is highlighted (at most twice round the menu); where the keys do not
     // reach the menu, the stylus: a real click on the item.
-    // One key at a time: the next only once the menu has moved its highlight (keys sent ahead of
-    // a slow menu would carry it past the item).
+    // One key at a time: the next only once the menu has moved its highlight. A key sent ahead of
+    // a slow menu would carry it past the item, and the Return after it would choose the next
+    // one; so a key the menu has not taken within the bound ends the walk by keys.
     bool fThere = HilitedItem(hLevel) == iTarget;
     for (size_t nKeys = 0; !fThere && nKeys < 2 * items.size() + 2; ++nKeys) {
       int iBefore = HilitedItem(hLevel);
       PostKey(hwndMenu, VK_DOWN);
-      PollFor([&] { return HilitedItem(hLevel) != iBefore; }, 1000);
+      if (!PollFor([&] { return HilitedItem(hLevel) != iBefore; }, kMenuKeyMs)) break;
       fThere = HilitedItem(hLevel) == iTarget;
     }
     if (!fThere) {
@@ -229,8 +234,9 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, bool
     if (!fLast) {
       HMENU hSub = GetSubMenu(hLevel, iTarget);
       PostKey(hwndMenu, VK_RIGHT);
-      // The submenu opens with its first item highlighted (or none).
-      PollFor([&] { return HilitedItem(hSub) >= 0; }, 1000);
+      // The submenu opens with its first item highlighted; the keys for it wait until it has
+      // (within the bound).
+      PollFor([&] { return HilitedItem(hSub) >= 0; }, kMenuKeyMs);
       hLevel = hSub;
       continue;
     }
