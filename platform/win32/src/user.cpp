@@ -179,6 +179,9 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, bool
   HWND hwndMenu = NULL;
   if (!PollFor([&] { return (hwndMenu = MenuWindowOf(dwThreadId)) != NULL; }, 10000)) return 0;
   Wait(50);
+  // A menu that shows an item highlighted before any key (the pointer rests over it) is noted on
+  // the error output: the walk counts on the highlight moving for its keys only.
+  if (HilitedItem(hMenu) >= 0) fprintf(stderr, "menu walk: the menu opened with item %d highlighted\n", HilitedItem(hMenu));
   auto dismiss = [&] {
     PollFor([&] {
       HWND h = MenuWindowOf(dwThreadId);
@@ -482,7 +485,16 @@ BOOL DevTrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTP
       }
     });
   }
-  return ::TrackPopupMenuEx(hMenu, uFlags, x, y, hwnd, pParams);
+  BOOL nResult = ::TrackPopupMenuEx(hMenu, uFlags, x, y, hwnd, pParams);
+  // A walk to a command of this menu that ended the menu with another command is noted on the
+  // error output (the tour then reports what went wrong as the agent saw it).
+  if (fDrive && path.size() == 1 && (uFlags & TPM_RETURNCMD)) {
+    for (const DeviceMenuItem& item : rec.items)
+      if (!item.fSeparator && !item.fPopup && ItemMatches(item.text, path[0]) && (UINT)nResult != item.id)
+        fprintf(stderr, "menu walk: asked for \"%s\" (%u), the menu ended with %u\n", DevNarrow(path[0]).c_str(),
+                item.id, (UINT)nResult);
+  }
+  return nResult;
 }
 
 void DeviceQueueMenuChoice(const std::vector<WStr>& path) {
