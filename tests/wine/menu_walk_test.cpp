@@ -22,6 +22,7 @@ LRESULT CALLBACK SlowMenuKeys(int nCode, WPARAM wParam, LPARAM lParam) {
 }
 
 struct Case {
+  bool fLong;            // the long menu
   DWORD dwKeyPauseMs;
   const WCHAR* pszItem;  // the item the user chooses
   UINT idExpected;       // the command the menu must end with
@@ -41,6 +42,15 @@ int main() {
                               GetModuleHandleW(NULL), NULL);
   HMENU hMenu = CreatePopupMenu();
   for (UINT i = 0; i < 4; ++i) AppendMenuW(hMenu, MF_STRING, 101 + i, kItems[i]);
+  // A menu taller than the screen (it scrolls as the highlight moves), with separators and a
+  // greyed item, as the agent's tray menu with many bookmarks.
+  HMENU hLong = CreatePopupMenu();
+  for (UINT i = 0; i < 40; ++i) {
+    WCHAR sz[32];
+    wsprintfW(sz, L"Item %u", i + 1);
+    if (i % 5 == 4) AppendMenuW(hLong, MF_SEPARATOR, 0, NULL);
+    AppendMenuW(hLong, MF_STRING | (i == 2 ? MF_GRAYED : 0), 201 + i, sz);
+  }
   HHOOK hHook = SetWindowsHookExW(WH_MSGFILTER, SlowMenuKeys, NULL, GetCurrentThreadId());
   if (!hwnd || !hMenu || !hHook) {
     printf("FAIL: setting up (window %p, menu %p, hook %p)\n", (void*)hwnd, (void*)hMenu, (void*)hHook);
@@ -50,21 +60,23 @@ int main() {
   // Each item of the menu chosen with a quick menu, then with one that takes 1.5 s for each key
   // (longer than the walk once waited for a key).
   static const Case cases[] = {
-      {0, L"One", 101},    {0, L"Two", 102},    {0, L"Three", 103},
-      {1500, L"One", 101}, {1500, L"Two", 102}, {1500, L"Three", 103},
+      {false, 0, L"One", 101},    {false, 0, L"Two", 102},    {false, 0, L"Three", 103},
+      {false, 1500, L"One", 101}, {false, 1500, L"Two", 102}, {false, 1500, L"Three", 103},
+      {true, 0, L"Item 14", 214}, {true, 0, L"Item 27", 227}, {true, 0, L"Item 36", 236},
   };
   int nPassed = 0, nFailed = 0;
   for (const Case& c : cases) {
     g_dwKeyPauseMs = c.dwKeyPauseMs;
     DeviceQueueMenuChoice({c.pszItem});
-    UINT id = (UINT)TrackPopupMenuEx(hMenu, TPM_RETURNCMD | TPM_NONOTIFY, 20, 20, hwnd, NULL);
+    UINT id = (UINT)TrackPopupMenuEx(c.fLong ? hLong : hMenu, TPM_RETURNCMD | TPM_NONOTIFY, 20, 20, hwnd, NULL);
     bool fOk = id == c.idExpected;
     (fOk ? nPassed : nFailed)++;
-    printf("%s: \"%ls\" with %lu ms a key: the menu ended with %u (expected %u)\n", fOk ? "ok  " : "FAIL",
-           c.pszItem, (unsigned long)c.dwKeyPauseMs, id, c.idExpected);
+    printf("%s: \"%ls\" (%s menu) with %lu ms a key: the menu ended with %u (expected %u)\n", fOk ? "ok  " : "FAIL",
+           c.pszItem, c.fLong ? "long" : "short", (unsigned long)c.dwKeyPauseMs, id, c.idExpected);
   }
   UnhookWindowsHookEx(hHook);
   DestroyMenu(hMenu);
+  DestroyMenu(hLong);
   DestroyWindow(hwnd);
   printf("%d passed, %d failed\n", nPassed, nFailed);
   return nFailed ? 1 : 0;
