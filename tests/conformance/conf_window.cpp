@@ -293,3 +293,32 @@ CONF_TEST(Window, FocusAndActiveWindowBelongToTheirThread) {
   CHECK(ConfStopUiThread(&t));
   DestroyWindow(hwndMine);
 }
+
+// A thread whose window is activated again after another thread had the foreground: where its
+// focus goes. The documentation of WM_ACTIVATE gives DefWindowProc's action as setting the focus
+// to the window being activated.
+CONF_TEST(Window, FocusAfterTheThreadIsActivatedAgain) {
+  HWND hwndMine = Make(0, WS_POPUP | WS_VISIBLE, nullptr);
+  REQUIRE(hwndMine != nullptr);
+  ConfUiThread t;
+  REQUIRE(ConfStartUiThread(&t, MakeAskWindow, nullptr, nullptr));
+  CHECK(SetForegroundWindow(t.hwnd));
+  ConfPumpUntil(nullptr, nullptr, 5);
+  SendMessageW(t.hwnd, WM_ASK_SETFOCUS, (WPARAM)g_hwndFocusChild, 0);
+  REQUIRE(SendMessageW(t.hwnd, WM_ASK_FOCUS, 0, 0) == (LRESULT)g_hwndFocusChild);
+  // This thread takes the foreground; the other thread has no focus while it is in the back.
+  CHECK(SetForegroundWindow(hwndMine));
+  ConfPumpUntil(nullptr, nullptr, 5);
+  CHECK(GetForegroundWindow() == hwndMine);
+  CHECK(SendMessageW(t.hwnd, WM_ASK_FOCUS, 0, 0) == 0);
+  // Activated again: the window itself takes the focus (the control that had it does not get it
+  // back by itself).
+  CHECK(SetForegroundWindow(t.hwnd));
+  ConfPumpUntil(nullptr, nullptr, 5);
+  CHECK(GetForegroundWindow() == t.hwnd);
+  TODO_EMU("the emulator gives the focus back to the control that had it when the thread lost the foreground") {
+    CHECK_EQ((LRESULT)t.hwnd, SendMessageW(t.hwnd, WM_ASK_FOCUS, 0, 0));
+  }
+  CHECK(ConfStopUiThread(&t));
+  DestroyWindow(hwndMine);
+}

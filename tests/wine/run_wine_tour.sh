@@ -6,11 +6,14 @@
 # 2. links the prefix's drive o: to the device folder (<run>/device): Wine keeps its drives as
 #    links in dosdevices/, and the platform layer's boot makes the drive that shows the device
 #    folder the current one;
-# 3. runs ostrel_tour.exe under xvfb-run, time scale 1 (real time), with pictures after each
+# 3. runs menu_walk_test.exe (the simulated user's menu walk on real menus, a slow menu too), then
+#    ostrel_tour.exe under xvfb-run, time scale 1 (real time), with pictures after each
 #    restore; turns the pictures into PNG files (netpbm) in <run>/pictures;
-# 4. runs the emulator's tour (virtual clock) and prints both summaries side by side.
+# 4. runs the emulator's tour (virtual clock) and prints both summaries side by side (also kept in
+#    <run>/side_by_side.txt; Wine's own messages of the tour are in <run>/wine_stderr.txt).
 # The test passes when the Wine tour restores every recorded field and its agent ends cleanly.
 set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 win=$1
 prefix=$2
 run=$3
@@ -46,9 +49,14 @@ out=$run/wine_tour.txt
 cd "$win" || exit 1
 winfolder="Z:$(echo "$run/device" | tr / '\\')"
 winpictures="Z:$(echo "$run/pictures" | tr / '\\')"
+# The simulated user's menu walk alone first: every menu of the tour is walked by it.
+echo "== the simulated user's menu walk (menu_walk_test.exe)"
+timeout -k 10 300 xvfb-run -a -n $((200 + RANDOM % 400)) wine menu_walk_test.exe 2>/dev/null | tr -d '\r' | tee "$run/menu_walk.txt"
+walk_rc=${PIPESTATUS[0]}
+timeout 60 wineserver -k 2>/dev/null
 for attempt in 1 2; do
   timeout -k 10 900 xvfb-run -a -n $((200 + RANDOM % 400)) -s "-screen 0 800x600x24" \
-    wine ostrel_tour.exe --folder "$winfolder" --pictures "$winpictures" 2>/dev/null | tr -d '\r' >"$out"
+    wine ostrel_tour.exe --folder "$winfolder" --pictures "$winpictures" 2>"$run/wine_stderr.txt" | tr -d '\r' >"$out"
   rc=${PIPESTATUS[0]}
   grep -q '^Booting the handheld' "$out" && break
   echo "== the tour did not start (exit code $rc), attempt $attempt"
@@ -69,10 +77,17 @@ echo "== the emulator's tour (virtual clock) for comparison"
 native_out=$run/emulator_tour.txt
 "$native" --scale 0.01 --folder "$run/emulator-device" >"$native_out" 2>&1
 native_rc=$?
-python3 "$(dirname "${BASH_SOURCE[0]}")/side_by_side.py" "$native_out" "$out"
-echo "== wine_tour: Wine tour and pictures took ${wine_seconds} s (emulator tour exit code $native_rc)"
+{
+  python3 "$here/side_by_side.py" "$native_out" "$out"
+  echo "== wine_tour: Wine tour and pictures took ${wine_seconds} s (emulator tour exit code $native_rc)"
+} | tee "$run/side_by_side.txt"
 
-# Passed only when the Wine tour ran to its end with every field restored and a clean exit.
+# Passed only when the menu walk chose every item, and the Wine tour ran to its end with every
+# field restored and a clean exit.
+if [ "$walk_rc" -ne 0 ]; then
+  echo "wine_tour FAILED: the menu walk (exit code $walk_rc)"
+  exit 1
+fi
 if [ "$rc" -ne 0 ] || ! grep -Eq '^restore fidelity: ([0-9]+) of \1 fields restored' "$out"; then
   echo "wine_tour FAILED (exit code $rc)"
   exit 1

@@ -54,6 +54,49 @@ LRESULT CALLBACK ActivateHook(int nCode, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(NULL, nCode, wParam, lParam);
 }
 
+// The device gives a thread that is activated again the focus where it was when the thread lost
+// the foreground to another thread (the agent's tray menu comes and goes over a program, and the
+// program's control keeps the focus); desktop Windows gives it to the activated window itself
+// (DefWindowProc on WM_ACTIVATE). Before the window hears WM_ACTIVATE (WA_INACTIVE) for another
+// thread's window, the thread's focus is kept; after an activation whose default action left the
+// focus on the window itself, that control gets it back.
+HWND* SavedFocusOfThisThread() {
+  auto it = Dev().threads.find(GetCurrentThreadId());
+  return it == Dev().threads.end() ? nullptr : &it->second.hwndFocusSaved;
+}
+
+LRESULT CALLBACK FocusKeepHook(int nCode, WPARAM wParam, LPARAM lParam) {
+  const CWPSTRUCT* p = (const CWPSTRUCT*)lParam;
+  if (nCode == HC_ACTION && p->message == WM_ACTIVATE && LOWORD(p->wParam) == WA_INACTIVE) {
+    HWND hwndNew = (HWND)p->lParam;
+    HWND hwndFocus = GetFocus();
+    bool fOtherThread = !hwndNew || ::GetWindowThreadProcessId(hwndNew, NULL) != GetCurrentThreadId();
+    if (fOtherThread && hwndFocus && IsChild(p->hwnd, hwndFocus)) {
+      DevLock lk;
+      if (HWND* phwnd = SavedFocusOfThisThread()) *phwnd = hwndFocus;
+    }
+  }
+  return CallNextHookEx(NULL, nCode, wParam, lParam);
+}
+
+LRESULT CALLBACK FocusBackHook(int nCode, WPARAM wParam, LPARAM lParam) {
+  const CWPRETSTRUCT* p = (const CWPRETSTRUCT*)lParam;
+  if (nCode == HC_ACTION && p->message == WM_ACTIVATE && LOWORD(p->wParam) != WA_INACTIVE) {
+    HWND hwndSaved = NULL;
+    {
+      DevLock lk;
+      if (HWND* phwnd = SavedFocusOfThisThread()) {
+        hwndSaved = *phwnd;
+        *phwnd = NULL;
+      }
+    }
+    if (hwndSaved && IsWindow(hwndSaved) && IsChild(p->hwnd, hwndSaved) && GetFocus() == p->hwnd &&
+        IsWindowVisible(hwndSaved) && IsWindowEnabled(hwndSaved))
+      SetFocus(hwndSaved);
+  }
+  return CallNextHookEx(NULL, nCode, wParam, lParam);
+}
+
 bool Fail(const std::string& why) {
   Dev().lastError = why;
   return false;
@@ -180,11 +223,15 @@ void DevJoinThread(DevProcess* p, bool fMain) {
   (void)s_atom;
   HWND hProbe = CreateWindowExW(0, kProbeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, GetModuleHandleW(NULL), NULL);
   HHOOK hHook = SetWindowsHookExW(WH_CBT, ActivateHook, NULL, GetCurrentThreadId());
+  HHOOK hKeep = SetWindowsHookExW(WH_CALLWNDPROC, FocusKeepHook, NULL, GetCurrentThreadId());
+  HHOOK hBack = SetWindowsHookExW(WH_CALLWNDPROCRET, FocusBackHook, NULL, GetCurrentThreadId());
   DevLock lk;
   DevThread& t = Dev().threads[GetCurrentThreadId()];
   t.pProcess = p;
   t.hProbe = hProbe;
   t.hActivateHook = hHook;
+  t.hFocusHook = hKeep;
+  t.hFocusBackHook = hBack;
   t.fMain = t.fMain || fMain;
 }
 
@@ -197,6 +244,10 @@ void DevLeaveThread(void) {
     hProbe = it->second.hProbe;
     if (it->second.hActivateHook) UnhookWindowsHookEx(it->second.hActivateHook);
     it->second.hActivateHook = NULL;
+    if (it->second.hFocusHook) UnhookWindowsHookEx(it->second.hFocusHook);
+    if (it->second.hFocusBackHook) UnhookWindowsHookEx(it->second.hFocusBackHook);
+    it->second.hFocusHook = it->second.hFocusBackHook = NULL;
+    it->second.hwndFocusSaved = NULL;
     // The thread stays known (its process) until the device shuts down, so that its windows,
     // destroyed when it ends, are still the device's meanwhile; it is no longer probed.
     it->second.hProbe = NULL;

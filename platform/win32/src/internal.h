@@ -44,6 +44,9 @@ struct DevThread {
   DevProcess* pProcess = nullptr;
   HWND hProbe = nullptr;       // its message-only probe window (NULL until made)
   HHOOK hActivateHook = nullptr;  // sees its windows activated (see DevJoinThread)
+  HHOOK hFocusHook = nullptr;  // sees WM_ACTIVATE before its windows do (see FocusBackHook)
+  HHOOK hFocusBackHook = nullptr;  // and after
+  HWND hwndFocusSaved = nullptr;  // its focus when it lost the foreground to another thread
   bool fMain = false;          // the program's main thread
   volatile LONG nWaiting = 0;  // inside Sleep, a wait or suspended by itself: idle for settling
 };

@@ -151,6 +151,10 @@ int HilitedItem(HMENU hMenu) {
   return -1;
 }
 
+// How long the simulated user waits for a menu to take one key (a bound: a loaded host may be
+// slow, and a key sent before the menu took the last one would carry it past the item).
+const DWORD kMenuKeyMs = 10000;
+
 HWND MenuWindowOf(DWORD dwThreadId) { return FindThreadWindow(dwThreadId, L"#32768", nullptr); }
 
 // A real stylus tap at a screen point (input that Wine delivers to the window there).
@@ -175,6 +179,9 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, bool
   HWND hwndMenu = NULL;
   if (!PollFor([&] { return (hwndMenu = MenuWindowOf(dwThreadId)) != NULL; }, 10000)) return 0;
   Wait(50);
+  // A menu that shows an item highlighted before any key (the pointer rests over it) is noted on
+  // the error output: the walk counts on the highlight moving for its keys only.
+  if (HilitedItem(hMenu) >= 0) fprintf(stderr, "menu walk: the menu opened with item %d highlighted\n", HilitedItem(hMenu));
   auto dismiss = [&] {
     PollFor([&] {
       HWND h = MenuWindowOf(dwThreadId);
@@ -201,13 +208,14 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, bool
     }
     // Down until the item is highlighted (at most twice round the menu); where the keys do not
     // reach the menu, the stylus: a real click on the item.
-    // One key at a time: the next only once the menu has moved its highlight (keys sent ahead of
-    // a slow menu would carry it past the item).
+    // One key at a time: the next only once the menu has moved its highlight. A key sent ahead of
+    // a slow menu would carry it past the item, and the Return after it would choose the next
+    // one; so a key the menu has not taken within the bound ends the walk by keys.
     bool fThere = HilitedItem(hLevel) == iTarget;
     for (size_t nKeys = 0; !fThere && nKeys < 2 * items.size() + 2; ++nKeys) {
       int iBefore = HilitedItem(hLevel);
       PostKey(hwndMenu, VK_DOWN);
-      PollFor([&] { return HilitedItem(hLevel) != iBefore; }, 1000);
+      if (!PollFor([&] { return HilitedItem(hLevel) != iBefore; }, kMenuKeyMs)) break;
       fThere = HilitedItem(hLevel) == iTarget;
     }
     if (!fThere) {
@@ -229,8 +237,9 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, bool
     if (!fLast) {
       HMENU hSub = GetSubMenu(hLevel, iTarget);
       PostKey(hwndMenu, VK_RIGHT);
-      // The submenu opens with its first item highlighted (or none).
-      PollFor([&] { return HilitedItem(hSub) >= 0; }, 1000);
+      // The submenu opens with its first item highlighted; the keys for it wait until it has
+      // (within the bound).
+      PollFor([&] { return HilitedItem(hSub) >= 0; }, kMenuKeyMs);
       hLevel = hSub;
       continue;
     }
@@ -476,7 +485,16 @@ BOOL DevTrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTP
       }
     });
   }
-  return ::TrackPopupMenuEx(hMenu, uFlags, x, y, hwnd, pParams);
+  BOOL nResult = ::TrackPopupMenuEx(hMenu, uFlags, x, y, hwnd, pParams);
+  // A walk to a command of this menu that ended the menu with another command is noted on the
+  // error output (the tour then reports what went wrong as the agent saw it).
+  if (fDrive && path.size() == 1 && (uFlags & TPM_RETURNCMD)) {
+    for (const DeviceMenuItem& item : rec.items)
+      if (!item.fSeparator && !item.fPopup && ItemMatches(item.text, path[0]) && (UINT)nResult != item.id)
+        fprintf(stderr, "menu walk: asked for \"%s\" (%u), the menu ended with %u\n", DevNarrow(path[0]).c_str(),
+                item.id, (UINT)nResult);
+  }
+  return nResult;
 }
 
 void DeviceQueueMenuChoice(const std::vector<WStr>& path) {

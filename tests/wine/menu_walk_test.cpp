@@ -1,0 +1,83 @@
+// The simulated user's menu walk on the Windows build (platform/win32), under Wine: a menu choice
+// queued beforehand must end the menu with that item, also when the menu is slow to take each
+// key (a loaded host). The menu's thread is slowed by a message filter hook that pauses before
+// the menu handles each key; a walk that sends the next key before the menu has taken the last
+// one carries the highlight past the item and chooses the one after it.
+//
+//   menu_walk_test.exe   prints a line per case and "N passed, M failed"; exit code 1 on a failure
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "device_ui.h"
+
+namespace {
+
+DWORD g_dwKeyPauseMs = 0;  // how long the menu's thread pauses before it handles a key
+
+LRESULT CALLBACK SlowMenuKeys(int nCode, WPARAM wParam, LPARAM lParam) {
+  const MSG* pMsg = (const MSG*)lParam;
+  if (nCode == MSGF_MENU && pMsg->message == WM_KEYDOWN && g_dwKeyPauseMs) ::SleepEx(g_dwKeyPauseMs, FALSE);
+  return CallNextHookEx(NULL, nCode, wParam, lParam);
+}
+
+struct Case {
+  bool fLong;            // the long menu
+  DWORD dwKeyPauseMs;
+  const WCHAR* pszItem;  // the item the user chooses
+  UINT idExpected;       // the command the menu must end with
+};
+
+const WCHAR* const kItems[] = {L"&One", L"&Two", L"T&hree", L"E&xit"};
+
+}  // namespace
+
+int main() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(NULL);
+  wc.lpszClassName = L"MenuWalkOwner";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, L"MenuWalkOwner", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, NULL, NULL,
+                              GetModuleHandleW(NULL), NULL);
+  HMENU hMenu = CreatePopupMenu();
+  for (UINT i = 0; i < 4; ++i) AppendMenuW(hMenu, MF_STRING, 101 + i, kItems[i]);
+  // A menu taller than the screen (it scrolls as the highlight moves), with separators and a
+  // greyed item, as the agent's tray menu with many bookmarks.
+  HMENU hLong = CreatePopupMenu();
+  for (UINT i = 0; i < 40; ++i) {
+    WCHAR sz[32];
+    wsprintfW(sz, L"Item %u", i + 1);
+    if (i % 5 == 4) AppendMenuW(hLong, MF_SEPARATOR, 0, NULL);
+    AppendMenuW(hLong, MF_STRING | (i == 2 ? MF_GRAYED : 0), 201 + i, sz);
+  }
+  HHOOK hHook = SetWindowsHookExW(WH_MSGFILTER, SlowMenuKeys, NULL, GetCurrentThreadId());
+  if (!hwnd || !hMenu || !hHook) {
+    printf("FAIL: setting up (window %p, menu %p, hook %p)\n", (void*)hwnd, (void*)hMenu, (void*)hHook);
+    return 1;
+  }
+  SetForegroundWindow(hwnd);
+  // Each item of the menu chosen with a quick menu, then with one that takes 1.5 s for each key
+  // (longer than the walk once waited for a key).
+  static const Case cases[] = {
+      {false, 0, L"One", 101},    {false, 0, L"Two", 102},    {false, 0, L"Three", 103},
+      {false, 1500, L"One", 101}, {false, 1500, L"Two", 102}, {false, 1500, L"Three", 103},
+      {true, 0, L"Item 14", 214}, {true, 0, L"Item 27", 227}, {true, 0, L"Item 36", 236},
+  };
+  int nPassed = 0, nFailed = 0;
+  for (const Case& c : cases) {
+    g_dwKeyPauseMs = c.dwKeyPauseMs;
+    DeviceQueueMenuChoice({c.pszItem});
+    UINT id = (UINT)TrackPopupMenuEx(c.fLong ? hLong : hMenu, TPM_RETURNCMD | TPM_NONOTIFY, 20, 20, hwnd, NULL);
+    bool fOk = id == c.idExpected;
+    (fOk ? nPassed : nFailed)++;
+    printf("%s: \"%ls\" (%s menu) with %lu ms a key: the menu ended with %u (expected %u)\n", fOk ? "ok  " : "FAIL",
+           c.pszItem, c.fLong ? "long" : "short", (unsigned long)c.dwKeyPauseMs, id, c.idExpected);
+  }
+  UnhookWindowsHookEx(hHook);
+  DestroyMenu(hMenu);
+  DestroyMenu(hLong);
+  DestroyWindow(hwnd);
+  printf("%d passed, %d failed\n", nPassed, nFailed);
+  return nFailed ? 1 : 0;
+}
