@@ -28,6 +28,7 @@ HWND g_hSaveTarget = NULL;
 DWORD g_dwSaveTargetProcess = 0;
 BYTE g_fMenuOpen = 0;
 BYTE g_fDeleteQuestionOpen = 0;
+BYTE g_fBookmarksLeftToQuestion = 0;
 NOTIFYICONDATA g_nidTray;
 
 static const WCHAR s_szTemplatesFile[] = TEXT("0.tmx");
@@ -165,7 +166,13 @@ void CloseAgent(HWND hwnd) {
   UnhookAllWindows();
   Shell_NotifyIcon(NIM_DELETE, &g_nidTray);
   if (fEnded) {
-    if (g_pBookmarksRoot) NodeFree(g_pBookmarksRoot);
+    // A deletion question still open (the user may already have answered it: a box opened over
+    // it, such as About, holds its frame until that box ends) returns as the loops unwind after
+    // this window is gone. It keeps the bookmarks to carry out its answer and frees them itself.
+    if (g_fDeleteQuestionOpen)
+      g_fBookmarksLeftToQuestion = 1;
+    else if (g_pBookmarksRoot)
+      NodeFree(g_pBookmarksRoot);
     if (g_pApplicationsRoot) NodeFree(g_pApplicationsRoot);
     if (g_pTemplatesRoot) NodeFree(g_pTemplatesRoot);
   }
@@ -259,6 +266,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
   g_fSaveRequest = 1;
   g_fMenuOpen = 0;
   g_fDeleteQuestionOpen = 0;
+  g_fBookmarksLeftToQuestion = 0;
   g_fWorkerBusy = 0;
   g_nRequestsStarted = g_nWorkerRequests;  // a worker of an earlier run may have been cut short
 

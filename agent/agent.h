@@ -52,7 +52,10 @@ extern HWND g_hSaveTarget;                // the window a save request is for (i
                                           // or NULL; written before the worker is resumed
 extern DWORD g_dwSaveTargetProcess;       // the process of that window then (0: none)
 extern BYTE g_fMenuOpen;                  // set while the tray menu is being shown
-extern BYTE g_fDeleteQuestionOpen;        // set while DeleteBookmark's question is shown
+extern BYTE g_fDeleteQuestionOpen;        // set while DeleteBookmark's question is shown (and while
+                                          // a box opened over it holds its frame)
+extern BYTE g_fBookmarksLeftToQuestion;   // set by CloseAgent when it left the bookmarks to that
+                                          // question, which frees them once it has returned
 extern NOTIFYICONDATA g_nidTray;          // the tray icon record
 
 // The worker sets and clears g_fWorkerBusy while the window thread reads it (to gray the menu, to
@@ -118,7 +121,9 @@ void ReloadDatabase(HWND hwnd);
 // Asks, then removes bookmark nPosition (1-based) and rewrites BookMark.bmx. A bookmark is never
 // freed while the worker has a request (it may be the bookmark being restored, and a save appends
 // to the same list): answered "Yes" then, the deletion is refused with a message and nothing
-// changes. While one deletion question is open, another deletion is not asked.
+// changes. While one deletion question is open, another deletion is not asked. When the agent
+// closed while the question was open, an answer "Yes" is still carried out and written as the
+// message loops unwind, and the bookmarks are freed here.
 void DeleteBookmark(int nPosition);
 // Runs the About box modally.
 void ShowAboutBox(void);

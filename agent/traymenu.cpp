@@ -129,20 +129,30 @@ void DeleteBookmark(int nPosition) {
   AppendTextCut(szName, 900, pszName);
   WCHAR szText[1000];
   wsprintfW(szText, TEXT("Delete '\"%s\"' bookmark. Are you sure?"), szName);
+  // The agent may close while the question is open (Exit chosen from the tray menu it lets open):
+  // it then leaves the list to this frame (g_fBookmarksLeftToQuestion), and g_pBookmarksRoot is
+  // NULL by the time the question returns.
+  Node* pRoot = g_pBookmarksRoot;
   g_fDeleteQuestionOpen = 1;
   int nAnswer = MessageBoxW(NULL, szText, AGENT_CLASS_NAME, MB_SETFOREGROUND | MB_ICONWARNING | MB_YESNO);
   g_fDeleteQuestionOpen = 0;
-  if (nAnswer != IDYES) return;
-  // A restore or save started from the menu while the question was open may be using this very
-  // bookmark (or appending to the list): nothing is freed under the worker.
-  if (WorkerHasRequest()) {
-    wsprintfW(szText, TEXT("'\"%s\"' bookmark cannot be deleted while a bookmark is being saved or restored. Please try again later."), szName);
-    MessageBoxW(NULL, szText, AGENT_CLASS_NAME, MB_SETFOREGROUND | MB_ICONERROR);
-    return;
+  BOOL fClosed = g_fBookmarksLeftToQuestion;
+  g_fBookmarksLeftToQuestion = 0;
+  // Closed while its worker still ran: the list stays with the worker, untouched.
+  if (!fClosed && g_pBookmarksRoot != pRoot) return;
+  if (nAnswer == IDYES) {
+    // A restore or save started from the menu while the question was open may be using this very
+    // bookmark (or appending to the list): nothing is freed under the worker.
+    if (!fClosed && WorkerHasRequest()) {
+      wsprintfW(szText, TEXT("'\"%s\"' bookmark cannot be deleted while a bookmark is being saved or restored. Please try again later."), szName);
+      MessageBoxW(NULL, szText, AGENT_CLASS_NAME, MB_SETFOREGROUND | MB_ICONERROR);
+    } else if (NodeUnlinkChild(pRoot, pBookmark)) {
+      NodeFree(pBookmark);
+      WriteTree(g_szBookmarksPath, pRoot, TRUE);
+    }
   }
-  if (!NodeUnlinkChild(g_pBookmarksRoot, pBookmark)) return;
-  NodeFree(pBookmark);
-  WriteTree(g_szBookmarksPath, g_pBookmarksRoot, TRUE);
+  // The agent closed meanwhile after its worker had ended: the list is this frame's to free.
+  if (fClosed) NodeFree(pRoot);
 }
 
 // "&Help": the help viewer with the help file's name as its command line.
