@@ -236,6 +236,7 @@ static void ResetAgentGlobals(void) {
   g_nRestoreIndex = 0;
   memset(&g_nidTray, 0, sizeof g_nidTray);
   ForgetHookEntries();  // entries of an agent a power cut ended name windows of the old boot
+  ForgetNotifyEvent();  // and its event handle an object of the old boot
 }
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {

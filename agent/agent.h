@@ -62,6 +62,13 @@ extern NOTIFYICONDATA g_nidTray;          // the tray icon record
 // refuse a deletion): both go through atomic accesses.
 inline BOOL IsWorkerBusy(void) { return __atomic_load_n(&g_fWorkerBusy, __ATOMIC_ACQUIRE); }
 inline void SetWorkerBusy(BYTE fBusy) { __atomic_store_n(&g_fWorkerBusy, fBusy, __ATOMIC_RELEASE); }
+// What an observer on another thread (the simulated user, the console) may read of the worker:
+// the requests it has finished, and whether it has one now (handed over by the window thread and
+// not finished, or busy).
+inline LONG WorkerRequestsDone(void) { return __atomic_load_n(&g_nWorkerRequests, __ATOMIC_ACQUIRE); }
+inline BOOL WorkerHasRequest(void) {
+  return __atomic_load_n(&g_nRequestsStarted, __ATOMIC_ACQUIRE) != WorkerRequestsDone() || IsWorkerBusy();
+}
 
 // ---- Start-up and shutdown (agent.cpp) -----------------------------------------------------------
 // The program's entry point: 1 when an agent already runs, 0 when the class or window cannot be

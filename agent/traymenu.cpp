@@ -111,10 +111,6 @@ void ReloadDatabase(HWND hwnd) {
   if (!fLoaded) ReportMissingDatabase(hwnd);
 }
 
-// TRUE while the worker has a request: from the moment the window thread hands it over (before
-// the worker sets g_fWorkerBusy) until the worker has finished it.
-static BOOL WorkerHasRequest(void) { return g_nRequestsStarted != g_nWorkerRequests || IsWorkerBusy(); }
-
 void DeleteBookmark(int nPosition) {
   // The question runs a message loop: the tray menu may open again meanwhile. A second deletion
   // asked there could free the bookmark this one holds, so it is not asked.

@@ -106,6 +106,11 @@ static HANDLE ResetNotifyEvent(void) {
   return g_hNotifyEvent;
 }
 
+void ForgetNotifyEvent(void) {
+  std::lock_guard<std::mutex> guard(s_eventLock);
+  g_hNotifyEvent = NULL;
+}
+
 // WM_WAIT_NOTIFY_MESSAGE: empties the caller's buffer and arms the capture into it.
 LRESULT OnWaitNotify(WPARAM wParam, LPARAM lParam) {
   HANDLE hEvent = ResetNotifyEvent();

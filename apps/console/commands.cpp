@@ -49,8 +49,6 @@ std::string FrontAndFocus() {
   return s + ".\n";
 }
 
-BYTE WorkerBusy() { return __atomic_load_n(&g_fWorkerBusy, __ATOMIC_SEQ_CST); }
-LONG WorkerRequests() { return __atomic_load_n(&g_nWorkerRequests, __ATOMIC_SEQ_CST); }
 
 DWORD AgentProcess() {
   HWND hwnd = FindWindowW(AGENT_CLASS_NAME, NULL);
@@ -127,7 +125,7 @@ bool FindBookmark(const std::string& name, std::vector<std::u16string>* pPath, s
 }
 
 bool WaitWorkerDone(LONG nBefore) {
-  return WorldWaitFor([&] { return WorkerRequests() > nBefore && !WorkerBusy(); }, kWaitMs);
+  return WorldWaitFor([&] { return WorkerRequestsDone() > nBefore && !IsWorkerBusy(); }, kWaitMs);
 }
 
 // ---- Screen ---------------------------------------------------------------------------------------
@@ -368,7 +366,7 @@ bool CmdMenu(const CommandLine& cmd, std::string* pOut) {
     DWORD dw = 0;
     GetWindowThreadProcessId(hwnd, &dw);
     bool fAgentWindow = dwAgent && dw == dwAgent && IsWindowVisible(hwnd);
-    return fAgentWindow || !WorkerBusy();
+    return fAgentWindow || !IsWorkerBusy();
   }, kWaitMs);
   *pOut += NewMessageBoxes(nBoxes) + FrontAndFocus();
   return true;
@@ -377,7 +375,7 @@ bool CmdMenu(const CommandLine& cmd, std::string* pOut) {
 bool CmdSave(const CommandLine& cmd, std::string* pOut) {
   std::string name = TextArgument(cmd);
   if (name.empty()) return Fail(pOut, "usage: save NAME");
-  if (WorkerBusy()) return Fail(pOut, "the agent is busy with a save or restore; finish it first");
+  if (IsWorkerBusy()) return Fail(pOut, "the agent is busy with a save or restore; finish it first");
   std::string message, error;
   std::string label = WindowLabel(GetForegroundWindow());
   BOOL fSaved = AgentUserSave(name.c_str(), &message, &error);
@@ -390,7 +388,7 @@ bool CmdSave(const CommandLine& cmd, std::string* pOut) {
 bool CmdRestore(const CommandLine& cmd, std::string* pOut) {
   std::string name = TextArgument(cmd);
   if (name.empty()) return Fail(pOut, "usage: restore NAME");
-  if (WorkerBusy()) return Fail(pOut, "the agent is busy with a save or restore; finish it first");
+  if (IsWorkerBusy()) return Fail(pOut, "the agent is busy with a save or restore; finish it first");
   std::vector<std::u16string> path;
   std::string error;
   if (!FindBookmark(name, &path, &error)) return Fail(pOut, error);
@@ -399,7 +397,7 @@ bool CmdRestore(const CommandLine& cmd, std::string* pOut) {
   } else {
     // Not on the root of the menu: chosen through "More BookMarks...".
     DeviceClearUiRecords();
-    LONG nBefore = WorkerRequests();
+    LONG nBefore = WorkerRequestsDone();
     if (!AgentUserChoose(path) || !WaitWorkerDone(nBefore)) return Fail(pOut, "the restore did not end (menu path " + JoinPath(path) + ")");
     if (!DeviceMessageBoxes().empty()) return Fail(pOut, "the restore failed: the agent said: " + AgentUserMessages());
   }
@@ -410,7 +408,7 @@ bool CmdRestore(const CommandLine& cmd, std::string* pOut) {
 bool CmdDelete(const CommandLine& cmd, std::string* pOut) {
   std::string name = TextArgument(cmd);
   if (name.empty()) return Fail(pOut, "usage: delete NAME");
-  if (WorkerBusy()) return Fail(pOut, "the agent is busy with a save or restore; finish it first");
+  if (IsWorkerBusy()) return Fail(pOut, "the agent is busy with a save or restore; finish it first");
   std::vector<std::u16string> path;
   std::string error;
   if (!FindBookmark(name, &path, &error)) return Fail(pOut, error);

@@ -376,7 +376,7 @@ bool DumpAsSaved(Node* pBookmark, std::string* pOut) {
 
 bool CmdCapture(const CommandLine& cmd, std::string* pOut) {
   if (cmd.words.size() != 1) return Fail(pOut, "usage: capture");
-  if (__atomic_load_n(&g_fWorkerBusy, __ATOMIC_SEQ_CST))
+  if (IsWorkerBusy())
     return Fail(pOut, "the agent is busy with a save or restore; a capture now would run beside it");
   HWND hwndFront = GetForegroundWindow();
   HWND hwndTop = GetForegroundTopWindow();

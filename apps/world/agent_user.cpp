@@ -98,15 +98,11 @@ BOOL AgentUserWaitIdle(void) {
   return WaitClosely([] { return !IsWorkerBusy() && SaveDialog() == NULL; }, 30000) ? TRUE : FALSE;
 }
 
-// Requests the worker has finished; a request is over once the count has passed its value
-// from before the menu choice.
-static LONG WorkerRequests() { return __atomic_load_n(&g_nWorkerRequests, __ATOMIC_SEQ_CST); }
-
 static bool WaitRequestDone(LONG nBefore) {
   return WaitClosely(
       [&] {
         AnswerOpenBoxes();
-        return WorkerRequests() > nBefore && SaveDialog() == NULL;
+        return WorkerRequestsDone() > nBefore && SaveDialog() == NULL;
       },
       30000);
 }
@@ -114,7 +110,7 @@ static bool WaitRequestDone(LONG nBefore) {
 BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pError, double* pmsWork) {
   DeviceClearUiRecords();
   DeviceQueueMessageBoxAnswer(IDOK);  // pressed at once on the first box; any further one on sight
-  LONG nBefore = WorkerRequests();
+  LONG nBefore = WorkerRequestsDone();
   double dStart = AgentUserNowMs();
   if (!AgentUserChoose({TEXT("&Save BookMark")})) {
     *pError = "no tray icon to tap";
@@ -124,14 +120,14 @@ BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pErr
   WaitClosely(
       [&] {
         AnswerOpenBoxes();
-        return (hDlg = SaveDialog()) != NULL || WorkerRequests() > nBefore;
+        return (hDlg = SaveDialog()) != NULL || WorkerRequestsDone() > nBefore;
       },
       30000);
   double dWork = AgentUserNowMs() - dStart;
   if (pMessage) *pMessage = AgentUserMessages();
   if (!hDlg) {
     if (pmsWork) *pmsWork = dWork;
-    *pError = WorkerRequests() > nBefore ? "no naming dialog came; the agent said: " + AgentUserMessages()
+    *pError = WorkerRequestsDone() > nBefore ? "no naming dialog came; the agent said: " + AgentUserMessages()
                                          : std::string("the save did not start");
     return FALSE;
   }
@@ -181,7 +177,7 @@ BOOL AgentUserSave(const char* pszName, std::string* pMessage, std::string* pErr
 
 BOOL AgentUserRestore(const char* pszName, std::string* pError, double* pmsWork) {
   DeviceClearUiRecords();
-  LONG nBefore = WorkerRequests();
+  LONG nBefore = WorkerRequestsDone();
   double dStart = AgentUserNowMs();
   if (!AgentUserChoose({Widen(pszName)})) {
     *pError = "no tray icon to tap";

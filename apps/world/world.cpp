@@ -11,7 +11,6 @@
 #include "agent.h"
 #include "agent_install.h"
 #include "agent_user.h"
-#include "hook.h"
 #include "device_ui.h"
 #include "screen_text.h"
 
@@ -151,7 +150,6 @@ void WorldShutdown(void) {
   g_fBooted = false;
   DeviceShutdown();
   AgentUserForget();
-  g_hNotifyEvent = NULL;  // the next device has a handle table of its own
 }
 
 bool WorldWaitFor(const std::function<bool()>& fnDone, DWORD dwMaxRealMs, DWORD dwPollMs) {

@@ -95,7 +95,6 @@ class AgentTest : public DeviceTest {
       }
       CloseHandle(m_hAgent);
     }
-    g_hNotifyEvent = nullptr;  // the next device has a handle table of its own
     DeviceTest::TearDown();
   }
 
@@ -197,7 +196,6 @@ class AgentTest : public DeviceTest {
   void Reboot() {
     if (m_hAgent) CloseHandle(m_hAgent);
     m_hAgent = nullptr;
-    g_hNotifyEvent = nullptr;
     DeviceShutdown();
     int n = 0;
     const DeviceProgram* p = Programs(&n);

@@ -39,6 +39,22 @@ TEST_F(AgentTest, StartAddsTrayIconToHiddenWindowAndExitRemovesIt) {
   EXPECT_TRUE(DeviceMessageBoxes().empty());
 }
 
+// The emulated device may boot many times in one host process, and the hook keeps its
+// notification event handle across boots: a handle of an earlier boot may name another
+// program's event in this one, which the hook would then reset and signal. The agent forgets it
+// as it starts, before any window of this boot is hooked.
+TEST_F(AgentTest, StartForgetsTheNotifyEventOfAnEarlierBoot) {
+  WriteDatabase(true);
+  HANDLE hOther = CreateEventW(NULL, TRUE, FALSE, NULL);  // another program's event in this boot
+  ASSERT_NE(hOther, nullptr);
+  g_hNotifyEvent = hOther;  // as an earlier boot left the handle
+  StartAgent();
+  ASSERT_TRUE(AgentRunning());
+  EXPECT_NE(g_hNotifyEvent, hOther);
+  EXPECT_EQ(WaitForSingleObject(hOther, 0), (DWORD)WAIT_TIMEOUT);
+  CloseHandle(hOther);
+}
+
 TEST_F(AgentTest, StartWithoutApplicationFilesReportsOnceAndEnds) {
   WriteDatabase(false);
   DeviceQueueMessageBoxAnswer(IDOK);  // the user answers the agent's message
@@ -397,7 +413,7 @@ TEST_F(AgentTest, ExitWhileTheWorkerWaitsForAProgramThatStoppedAnsweringEnds) {
   DeviceSetTimeScale(1.0);
   Choose({u"H"});
   ASSERT_TRUE(WaitFor([] { return g_nFxHangInside == 1; })) << AgentUserMessages();
-  LONG nRequests = g_nWorkerRequests;
+  LONG nRequests = WorkerRequestsDone();
   // The user chooses Exit 2.5 s before the exchange's time-out: the worker still waits then.
   Sleep(HOOK_EXCHANGE_TIMEOUT_MS - 2500);
   ASSERT_TRUE(IsWorkerBusy());
@@ -408,7 +424,7 @@ TEST_F(AgentTest, ExitWhileTheWorkerWaitsForAProgramThatStoppedAnsweringEnds) {
   DeviceSetTimeScale(0.01);
   EXPECT_EQ(nExitCode, 0);
   EXPECT_LT(dwElapsed, (DWORD)AGENT_CLOSE_WAIT_MS + 1000);
-  EXPECT_EQ(g_nWorkerRequests, nRequests + 1);  // the worker gave up and ended its request
+  EXPECT_EQ(WorkerRequestsDone(), nRequests + 1);  // the worker gave up and ended its request
   EXPECT_EQ(AgentIconCount(), 0);
   EXPECT_TRUE(DeviceMessageBoxes().empty()) << AgentUserMessages();
   FixtureHangRelease();

@@ -167,11 +167,6 @@ bool Chance(Chaos& c, int nPercent) { return Random(c, 100) < nPercent; }
 // ---- The agent as the user sees it -------------------------------------------------------------
 
 bool AgentRunning(Chaos& c) { return c.hAgent && WaitForSingleObject(c.hAgent, 0) == WAIT_TIMEOUT; }
-LONG Load(volatile LONG* p) { return __atomic_load_n(p, __ATOMIC_SEQ_CST); }
-LONG Load(LONG* p) { return __atomic_load_n(p, __ATOMIC_SEQ_CST); }
-bool WorkerHasRequest() {
-  return __atomic_load_n(&g_fWorkerBusy, __ATOMIC_SEQ_CST) || Load(&g_nRequestsStarted) != Load(&g_nWorkerRequests);
-}
 HWND SaveDialog() { return FindWindowW(u"#32770", kSaveCaption); }
 HWND AboutBox() { return FindWindowW(u"#32770", kAboutCaption); }
 bool IsAgentWindow(Chaos& c, HWND hwnd) { return hwnd && c.dwAgentPid && ChaosWindowProcess(hwnd) == c.dwAgentPid; }
