@@ -268,7 +268,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
   g_fMenuOpen = 0;
   g_fDeleteQuestionOpen = 0;
   g_fBookmarksLeftToQuestion = 0;
-  g_fWorkerBusy = 0;
+  SetWorkerBusy(0);
   g_nRequestsStarted = g_nWorkerRequests;  // a worker of an earlier run may have been cut short
 
   g_nidTray.cbSize = sizeof g_nidTray;

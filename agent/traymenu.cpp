@@ -46,6 +46,13 @@ static int CountBookmarks(void) {
   return n;
 }
 
+// Bookmark nPosition (1-based) of the list as the menu showed it, or NULL.
+static Node* NthBookmark(int nPosition) {
+  Node* p = FirstBookmark();
+  for (int i = 1; p && i < nPosition; ++i) p = NextBookmark(p);
+  return nPosition >= 1 ? p : NULL;
+}
+
 HMENU AppendBookmarkItems(HMENU hPopup, HMENU* ahSubmenus, int nBookmarks, int* pnSubmenus) {
   *pnSubmenus = 0;
   if (!FirstBookmark() || nBookmarks <= 0) return NULL;
@@ -115,7 +122,7 @@ void DeleteBookmark(int nPosition) {
   // The question runs a message loop: the tray menu may open again meanwhile. A second deletion
   // asked there could free the bookmark this one holds, so it is not asked.
   if (g_fDeleteQuestionOpen) return;
-  Node* pBookmark = NodeNthChild(g_pBookmarksRoot, nPosition - 1);
+  Node* pBookmark = NthBookmark(nPosition);
   if (!pBookmark) return;
   WCHAR szLabel[BOOKMARK_LABEL_CCH];
   LPCWSTR pszName = GetBookmarkMenuText(pBookmark, szLabel);
