@@ -77,13 +77,18 @@ class AgentTest : public DeviceTest {
 
   void SetUp() override {
     DeviceTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(InstallAgentAndStartTaskbar());
+    m_bookmarksPath = Dev("BookMark.bmx");
+  }
+
+  // What every boot of the test device holds: the agent installed and the taskbar running.
+  void InstallAgentAndStartTaskbar() {
     ASSERT_TRUE(AgentInstall());
     ASSERT_TRUE(DeviceAddProgram(kTaskbarPath, TaskbarMain));
     HANDLE h = DeviceRunProgram(kTaskbarPath, NULL, NULL);
     ASSERT_NE(h, nullptr);
     CloseHandle(h);
     ASSERT_TRUE(WaitFor([&] { return (m_hTaskbar = FindWindowW(kTaskbarClass, NULL)) != NULL; }));
-    m_bookmarksPath = Dev("BookMark.bmx");
   }
 
   void TearDown() override {
@@ -200,12 +205,7 @@ class AgentTest : public DeviceTest {
     int n = 0;
     const DeviceProgram* p = Programs(&n);
     ASSERT_TRUE(DeviceBoot(m_folder.c_str(), p, n, TimeScale())) << DeviceLastError();
-    ASSERT_TRUE(AgentInstall());
-    ASSERT_TRUE(DeviceAddProgram(kTaskbarPath, TaskbarMain));
-    HANDLE h = DeviceRunProgram(kTaskbarPath, NULL, NULL);
-    ASSERT_NE(h, nullptr);
-    CloseHandle(h);
-    ASSERT_TRUE(WaitFor([&] { return (m_hTaskbar = FindWindowW(kTaskbarClass, NULL)) != NULL; }));
+    ASSERT_NO_FATAL_FAILURE(InstallAgentAndStartTaskbar());
   }
 
   // The naming dialog once it is up and settled, or NULL.
