@@ -5,20 +5,10 @@
 set -u
 exe=$1
 prefix=$2
+source "$(dirname "${BASH_SOURCE[0]}")/wine_prefix.sh"
 export WINEPREFIX=$prefix
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEDEBUG=-all
-export WINEARCH=win64
 if [ ! -f "$prefix/system.reg" ]; then
-  echo "== making the Wine prefix $prefix"
-  rm -rf "$prefix"
-  mkdir -p "$prefix"
-  timeout 300 xvfb-run -a -n $((200 + RANDOM % 400)) wineboot -i >/dev/null 2>&1
-  timeout 60 wineserver -w 2>/dev/null
-  if [ ! -f "$prefix/system.reg" ]; then
-    echo "wineboot could not make the prefix $prefix"
-    exit 1
-  fi
+  make_wine_prefix "$prefix" || exit 1
 fi
 cd "$(dirname "$exe")" || exit 1
 out=$(mktemp)

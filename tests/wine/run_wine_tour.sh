@@ -18,22 +18,12 @@ win=$1
 prefix=$2
 run=$3
 native=$4
+source "$here/../conformance/wine_prefix.sh"
 export WINEPREFIX=$prefix
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEDEBUG=-all
-export WINEARCH=win64
 started=$(date +%s)
 
 if [ ! -f "$prefix/system.reg" ] || [ ! -f "$prefix/.ostrel-desktop" ]; then
-  echo "== making the Wine prefix $prefix"
-  rm -rf "$prefix"
-  mkdir -p "$prefix"
-  timeout 300 xvfb-run -a -n $((200 + RANDOM % 400)) wineboot -i >/dev/null 2>&1
-  timeout 60 wineserver -w 2>/dev/null
-  if [ ! -f "$prefix/system.reg" ]; then
-    echo "wineboot could not make the prefix $prefix"
-    exit 1
-  fi
+  make_wine_prefix "$prefix" || exit 1
   # Every program of this prefix runs on a virtual desktop of the device's screen size.
   timeout 120 xvfb-run -a -n $((200 + RANDOM % 400)) sh -c '
     wine reg add "HKCU\\Software\\Wine\\Explorer" /v Desktop /d Ostrel /f &&
