@@ -125,6 +125,13 @@ DWORD WINAPI SenderMain(LPVOID) {
   return 0;
 }
 
+// What the other thread's SendMessageW returned, once that thread has stored it: the modal loop may
+// end (on the timer the send started) before the sending thread has run again after its reply.
+LRESULT SendResultOf(HANDLE hSender) {
+  WaitForSingleObject(hSender, 20000);
+  return g_run.lSendResult;
+}
+
 // Makes the helper and the owner, posts to the helper and starts the other thread.
 bool Prepare(const WCHAR* pszClass, const WCHAR* pszTitle, EndHow how, int nId, bool fPost = true) {
   g_run = Run{};
@@ -215,7 +222,7 @@ CONF_TEST(MsgBox, LoopDispatchesTheThreadsMessagesAndTheAnswerEndsIt) {
       CHECK_EQ(c.nWant, nAnswer);
     }
     CHECK_SEQ(kDuring, "inside the message box");
-    CHECK_EQ(99, g_run.lSendResult);
+    CHECK_EQ(99, SendResultOf(hSender));
     CHECK(g_run.hwndModal != nullptr);
     CHECK(g_run.fModalVisible);
     CHECK(g_run.fOwnerDisabled);
@@ -386,7 +393,7 @@ CONF_TEST(PopupMenu, LoopDispatchesTheThreadsMessagesAndEscapeOrCancelModeEndsIt
         {0, WM_TIMER, kTimerId, 0, CONF_ANYKIND},
     };
     CHECK_SEQ(expected, "inside the popup menu");
-    CHECK_EQ(99, g_run.lSendResult);
+    CHECK_EQ(99, SendResultOf(hSender));
     CHECK(g_run.hwndModal != nullptr);
     CHECK(g_run.fModalVisible);
     CHECK(!IsWindowVisible(g_run.hwndModal));
