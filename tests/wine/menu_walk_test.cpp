@@ -2,7 +2,9 @@
 // queued beforehand must end the menu with that item, also when the menu is slow to take each
 // key (a loaded host). The menu's thread is slowed by a message filter hook that pauses before
 // the menu handles each key; a walk that sends the next key before the menu has taken the last
-// one carries the highlight past the item and chooses the one after it.
+// one carries the highlight past the item and chooses the one after it. Each walk must also keep
+// to its own menu: a walk that is refused, or whose menu ends before the walk is through (the
+// owner ends it), must leave the next menu of the thread to that menu's own walk.
 //
 //   menu_walk_test.exe   prints a line per case and "N passed, M failed"; exit code 1 on a failure
 #include <cstdio>
@@ -21,11 +23,18 @@ LRESULT CALLBACK SlowMenuKeys(int nCode, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(NULL, nCode, wParam, lParam);
 }
 
+// The owner ends its menu (EndMenu) from a timer, while the walk is still on its way.
+void CALLBACK EndMenuTimer(HWND hwnd, UINT, UINT_PTR idTimer, DWORD) {
+  KillTimer(hwnd, idTimer);
+  EndMenu();
+}
+
 struct Case {
   bool fLong;            // the long menu
   DWORD dwKeyPauseMs;
   const WCHAR* pszItem;  // the item the user chooses
   UINT idExpected;       // the command the menu must end with
+  DWORD dwEndAfterMs;    // when not 0: the owner ends the menu after this long
 };
 
 const WCHAR* const kItems[] = {L"&One", L"&Two", L"T&hree", L"E&xit"};
@@ -60,14 +69,23 @@ int main() {
   // Each item of the menu chosen with a quick menu, then with one that takes 1.5 s for each key
   // (longer than the walk once waited for a key).
   static const Case cases[] = {
-      {false, 0, L"One", 101},    {false, 0, L"Two", 102},    {false, 0, L"Three", 103},
-      {false, 1500, L"One", 101}, {false, 1500, L"Two", 102}, {false, 1500, L"Three", 103},
-      {true, 0, L"Item 14", 214}, {true, 0, L"Item 27", 227}, {true, 0, L"Item 36", 236},
+      {false, 0, L"One", 101, 0},    {false, 0, L"Two", 102, 0},    {false, 0, L"Three", 103, 0},
+      {false, 1500, L"One", 101, 0}, {false, 1500, L"Two", 102, 0}, {false, 1500, L"Three", 103, 0},
+      {true, 0, L"Item 14", 214, 0}, {true, 0, L"Item 27", 227, 0}, {true, 0, L"Item 36", 236, 0},
+      // A greyed item: the walk closes the menu, then the next choice.
+      {true, 0, L"Item 3", 0, 0},    {true, 0, L"Item 4", 204, 0},  {true, 200, L"Item 3", 0, 0},
+      {true, 0, L"Item 9", 209, 0},
+      // The owner ends the menu while the walk, slowed by the menu, is on its way down; the next
+      // menus are walked at once, and quickly.
+      {true, 300, L"Item 36", 0, 1200}, {true, 0, L"Item 14", 214, 0}, {true, 0, L"Item 30", 230, 0},
+      {true, 300, L"Item 36", 0, 1200}, {true, 300, L"Item 14", 214, 0},
+      {false, 300, L"Three", 0, 200},   {false, 0, L"One", 101, 0},
   };
   int nPassed = 0, nFailed = 0;
   for (const Case& c : cases) {
     g_dwKeyPauseMs = c.dwKeyPauseMs;
     DeviceQueueMenuChoice({c.pszItem});
+    if (c.dwEndAfterMs) SetTimer(hwnd, 1, c.dwEndAfterMs, EndMenuTimer);
     UINT id = (UINT)TrackPopupMenuEx(c.fLong ? hLong : hMenu, TPM_RETURNCMD | TPM_NONOTIFY, 20, 20, hwnd, NULL);
     bool fOk = id == c.idExpected;
     (fOk ? nPassed : nFailed)++;

@@ -6,10 +6,12 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -155,8 +157,6 @@ int HilitedItem(HMENU hMenu) {
 // slow, and a key sent before the menu took the last one would carry it past the item).
 const DWORD kMenuKeyMs = 10000;
 
-HWND MenuWindowOf(DWORD dwThreadId) { return FindThreadWindow(dwThreadId, L"#32768", nullptr); }
-
 // A real stylus tap at a screen point (input that Wine delivers to the window there).
 void ClickScreen(int x, int y) {
   SetCursorPos(x, y);
@@ -172,27 +172,53 @@ void PostKey(HWND hwnd, UINT vk) {
   PostMessageW(hwnd, WM_KEYUP, vk, (LPARAM)0xC0000001);
 }
 
-// Walks the open menu of a thread to the item path with the keyboard (Down until the item is
-// highlighted, Right into a submenu, Return on the command), or closes it (Escape) when the path
-// names no item that can be chosen. The command chosen, 0 when dismissed.
-UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, bool* pfRefused) {
+// One shown menu, shared by the thread that shows it and the user's hand that walks it. The hand
+// touches only the window of its own menu and stops as soon as that menu has ended: a hand still
+// on its way when the menu ended otherwise (closed by its owner, or by the hand's own Escape) must
+// not carry its keys into the next menu the thread shows.
+struct MenuWalk {
+  std::atomic<bool> fEnded{false};
+};
+
+// The visible menu window of a thread that shows hMenu (MN_GETHMENU), or NULL.
+HWND WindowOfMenu(DWORD dwThreadId, HMENU hMenu) {
+  struct Ctx { HMENU hMenu; HWND hwnd; } ctx = {hMenu, NULL};
+  EnumThreadWindows(dwThreadId, [](HWND h, LPARAM lp) -> BOOL {
+    Ctx* c = (Ctx*)lp;
+    if (!IsWindowVisible(h) || ClassOf(h) != L"#32768") return TRUE;
+    DWORD_PTR nShown = 0;
+    if (!SendMessageTimeoutW(h, MN_GETHMENU, 0, 0, SMTO_NORMAL, 1000, &nShown) || (HMENU)nShown != c->hMenu)
+      return TRUE;
+    c->hwnd = h;
+    return FALSE;
+  }, (LPARAM)&ctx);
+  return ctx.hwnd;
+}
+
+// Walks the open menu hMenu of a thread to the item path with the keyboard (Down until the item
+// is highlighted, Right into a submenu, Return on the command), or closes it (Escape) when the
+// path names no item that can be chosen. The command chosen, 0 when dismissed or when the menu
+// ended before the walk was through.
+UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, const MenuWalk& walk,
+              bool* pfRefused) {
+  auto ended = [&] { return walk.fEnded.load(); };
   HWND hwndMenu = NULL;
-  if (!PollFor([&] { return (hwndMenu = MenuWindowOf(dwThreadId)) != NULL; }, 10000)) return 0;
+  if (!PollFor([&] { return ended() || (hwndMenu = WindowOfMenu(dwThreadId, hMenu)) != NULL; }, 10000) || ended())
+    return 0;
   Wait(50);
   // A menu that shows an item highlighted before any key (the pointer rests over it) is noted on
   // the error output: the walk counts on the highlight moving for its keys only.
   if (HilitedItem(hMenu) >= 0) fprintf(stderr, "menu walk: the menu opened with item %d highlighted\n", HilitedItem(hMenu));
+  // Escape closes one level (a submenu, then the menu): one key at a time, each once the last
+  // has been taken or the bound has passed, and none once the menu has ended.
   auto dismiss = [&] {
-    PollFor([&] {
-      HWND h = MenuWindowOf(dwThreadId);
-      if (!h) return true;
-      PostKey(h, VK_ESCAPE);
-      Wait(30);
-      return false;
-    }, 3000);
+    for (int nKeys = 0; nKeys < 4 && !ended(); ++nKeys) {
+      PostKey(hwndMenu, VK_ESCAPE);
+      PollFor(ended, 1000);
+    }
   };
   HMENU hLevel = hMenu;
-  for (size_t k = 0; k < path.size(); ++k) {
+  for (size_t k = 0; k < path.size() && !ended(); ++k) {
     std::vector<DeviceMenuItem> items = ReadMenu(hLevel);
     int iTarget = -1;
     for (size_t i = 0; i < items.size(); ++i)
@@ -215,18 +241,19 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, bool
     for (size_t nKeys = 0; !fThere && nKeys < 2 * items.size() + 2; ++nKeys) {
       int iBefore = HilitedItem(hLevel);
       PostKey(hwndMenu, VK_DOWN);
-      if (!PollFor([&] { return HilitedItem(hLevel) != iBefore; }, kMenuKeyMs)) break;
+      if (!PollFor([&] { return ended() || HilitedItem(hLevel) != iBefore; }, kMenuKeyMs) || ended()) break;
       fThere = HilitedItem(hLevel) == iTarget;
     }
+    if (ended()) return 0;
     if (!fThere) {
       RECT rc;
       if (GetMenuItemRect(NULL, hLevel, (UINT)iTarget, &rc)) {
         ClickScreen((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
         if (fLast) {
-          PollFor([&] { return MenuWindowOf(dwThreadId) == NULL; }, 3000);
+          PollFor(ended, 3000);
           return items[iTarget].id;
         }
-        fThere = PollFor([&] { return HilitedItem(hLevel) == iTarget; }, 1000);
+        fThere = PollFor([&] { return ended() || HilitedItem(hLevel) == iTarget; }, 1000) && !ended();
       }
     }
     if (!fThere) {
@@ -239,12 +266,12 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, bool
       PostKey(hwndMenu, VK_RIGHT);
       // The submenu opens with its first item highlighted; the keys for it wait until it has
       // (within the bound).
-      PollFor([&] { return HilitedItem(hSub) >= 0; }, kMenuKeyMs);
+      PollFor([&] { return ended() || HilitedItem(hSub) >= 0; }, kMenuKeyMs);
       hLevel = hSub;
       continue;
     }
     PostKey(hwndMenu, VK_RETURN);
-    PollFor([&] { return MenuWindowOf(dwThreadId) == NULL; }, 3000);
+    PollFor(ended, 3000);
     return items[iTarget].id;
   }
   dismiss();
@@ -469,15 +496,17 @@ BOOL DevTrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTP
     iRecord = g_menus.size();
     g_menus.push_back(rec);
   }
+  auto walk = std::make_shared<MenuWalk>();
   if (fDrive) {
     DWORD dwThreadId = GetCurrentThreadId();
-    Hand([dwThreadId, hMenu, path, picture, iRecord] {
-      if (!picture.empty() && PollFor([&] { return MenuWindowOf(dwThreadId) != NULL; }, 10000)) {
+    Hand([dwThreadId, hMenu, path, picture, iRecord, walk] {
+      if (!picture.empty() && PollFor([&] { return walk->fEnded || WindowOfMenu(dwThreadId, hMenu) != NULL; }, 10000) &&
+          !walk->fEnded) {
         Wait(300);  // the menu paints itself
         DeviceSaveScreenPicture(picture.c_str());
       }
       bool fRefused = false;
-      UINT nCommand = WalkMenu(dwThreadId, hMenu, path, &fRefused);
+      UINT nCommand = WalkMenu(dwThreadId, hMenu, path, *walk, &fRefused);
       DevLock lk;
       if (iRecord < g_menus.size()) {
         g_menus[iRecord].nCommand = nCommand;
@@ -486,6 +515,7 @@ BOOL DevTrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTP
     });
   }
   BOOL nResult = ::TrackPopupMenuEx(hMenu, uFlags, x, y, hwnd, pParams);
+  walk->fEnded = true;
   // A walk to a command of this menu that ended the menu with another command is noted on the
   // error output (the tour then reports what went wrong as the agent saw it).
   if (fDrive && path.size() == 1 && (uFlags & TPM_RETURNCMD)) {
