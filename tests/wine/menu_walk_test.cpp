@@ -16,17 +16,26 @@
 namespace {
 
 DWORD g_dwKeyPauseMs = 0;  // how long the menu's thread pauses before it handles a key
+DWORD g_dwSelectPauseMs = 0;  // how long the owner takes for WM_MENUSELECT
+
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_MENUSELECT && g_dwSelectPauseMs) ::SleepEx(g_dwSelectPauseMs, FALSE);
+  return DefWindowProcW(hwnd, uMsg, wParam, lParam);
+}
+
+int g_nEndAtKey = 0;     // when not 0: the owner ends the menu (EndMenu) instead of its key number N
+int g_nKeysTaken = 0;
 
 LRESULT CALLBACK SlowMenuKeys(int nCode, WPARAM wParam, LPARAM lParam) {
   const MSG* pMsg = (const MSG*)lParam;
-  if (nCode == MSGF_MENU && pMsg->message == WM_KEYDOWN && g_dwKeyPauseMs) ::SleepEx(g_dwKeyPauseMs, FALSE);
+  if (nCode == MSGF_MENU && pMsg->message == WM_KEYDOWN) {
+    if (g_nEndAtKey && ++g_nKeysTaken == g_nEndAtKey) {
+      EndMenu();
+      return TRUE;  // the key is not the menu's
+    }
+    if (g_dwKeyPauseMs) ::SleepEx(g_dwKeyPauseMs, FALSE);
+  }
   return CallNextHookEx(NULL, nCode, wParam, lParam);
-}
-
-// The owner ends its menu (EndMenu) from a timer, while the walk is still on its way.
-void CALLBACK EndMenuTimer(HWND hwnd, UINT, UINT_PTR idTimer, DWORD) {
-  KillTimer(hwnd, idTimer);
-  EndMenu();
 }
 
 struct Case {
@@ -34,7 +43,7 @@ struct Case {
   DWORD dwKeyPauseMs;
   const WCHAR* pszItem;  // the item the user chooses
   UINT idExpected;       // the command the menu must end with
-  DWORD dwEndAfterMs;    // when not 0: the owner ends the menu after this long
+  int nEndAtKey;         // when not 0: the owner ends the menu when the walk sends key number N
 };
 
 const WCHAR* const kItems[] = {L"&One", L"&Two", L"T&hree", L"E&xit"};
@@ -43,7 +52,7 @@ const WCHAR* const kItems[] = {L"&One", L"&Two", L"T&hree", L"E&xit"};
 
 int main() {
   WNDCLASSW wc = {};
-  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpfnWndProc = OwnerProc;
   wc.hInstance = GetModuleHandleW(NULL);
   wc.lpszClassName = L"MenuWalkOwner";
   RegisterClassW(&wc);
@@ -77,20 +86,36 @@ int main() {
       {true, 0, L"Item 9", 209, 0},
       // The owner ends the menu while the walk, slowed by the menu, is on its way down; the next
       // menus are walked at once, and quickly.
-      {true, 300, L"Item 36", 0, 1200}, {true, 0, L"Item 14", 214, 0}, {true, 0, L"Item 30", 230, 0},
-      {true, 300, L"Item 36", 0, 1200}, {true, 300, L"Item 14", 214, 0},
-      {false, 300, L"Three", 0, 200},   {false, 0, L"One", 101, 0},
+      {true, 300, L"Item 36", 0, 5}, {true, 0, L"Item 14", 214, 0}, {true, 0, L"Item 30", 230, 0},
+      {true, 300, L"Item 36", 0, 5}, {true, 300, L"Item 14", 214, 0},
+      {false, 300, L"Three", 0, 2},  {false, 0, L"One", 101, 0},
+  };
+  // The owner takes long over WM_MENUSELECT (the menu tells it of each move of the highlight):
+  static const Case slowOwner[] = {
+      {false, 0, L"Three", 103, 0}, {false, 0, L"Two", 102, 0}, {true, 0, L"Item 14", 214, 0},
   };
   int nPassed = 0, nFailed = 0;
   for (const Case& c : cases) {
     g_dwKeyPauseMs = c.dwKeyPauseMs;
     DeviceQueueMenuChoice({c.pszItem});
-    if (c.dwEndAfterMs) SetTimer(hwnd, 1, c.dwEndAfterMs, EndMenuTimer);
+    g_nEndAtKey = c.nEndAtKey;
+    g_nKeysTaken = 0;
     UINT id = (UINT)TrackPopupMenuEx(c.fLong ? hLong : hMenu, TPM_RETURNCMD | TPM_NONOTIFY, 20, 20, hwnd, NULL);
     bool fOk = id == c.idExpected;
     (fOk ? nPassed : nFailed)++;
     printf("%s: \"%ls\" (%s menu) with %lu ms a key: the menu ended with %u (expected %u)\n", fOk ? "ok  " : "FAIL",
            c.pszItem, c.fLong ? "long" : "short", (unsigned long)c.dwKeyPauseMs, id, c.idExpected);
+  }
+  g_dwKeyPauseMs = 0;
+  g_nEndAtKey = 0;
+  g_dwSelectPauseMs = 400;
+  for (const Case& c : slowOwner) {
+    DeviceQueueMenuChoice({c.pszItem});
+    UINT id = (UINT)TrackPopupMenuEx(c.fLong ? hLong : hMenu, TPM_RETURNCMD, 20, 20, hwnd, NULL);
+    bool fOk = id == c.idExpected;
+    (fOk ? nPassed : nFailed)++;
+    printf("%s: \"%ls\" (%s menu) with a slow owner: the menu ended with %u (expected %u)\n", fOk ? "ok  " : "FAIL",
+           c.pszItem, c.fLong ? "long" : "short", id, c.idExpected);
   }
   UnhookWindowsHookEx(hHook);
   DestroyMenu(hMenu);

@@ -237,11 +237,18 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, cons
     // One key at a time: the next only once the menu has moved its highlight. A key sent ahead of
     // a slow menu would carry it past the item, and the Return after it would choose the next
     // one; so a key the menu has not taken within the bound ends the walk by keys.
+    // A key is taken when another item is highlighted: while the menu moves its highlight it
+    // shows no item highlighted for a moment (longer when the owner is slow over WM_MENUSELECT),
+    // and a walk that took that moment for the key's end would send the next key too early.
     bool fThere = HilitedItem(hLevel) == iTarget;
     for (size_t nKeys = 0; !fThere && nKeys < 2 * items.size() + 2; ++nKeys) {
       int iBefore = HilitedItem(hLevel);
       PostKey(hwndMenu, VK_DOWN);
-      if (!PollFor([&] { return ended() || HilitedItem(hLevel) != iBefore; }, kMenuKeyMs) || ended()) break;
+      auto moved = [&] {
+        int iNow = HilitedItem(hLevel);
+        return iNow >= 0 && iNow != iBefore;
+      };
+      if (!PollFor([&] { return ended() || moved(); }, kMenuKeyMs) || ended()) break;
       fThere = HilitedItem(hLevel) == iTarget;
     }
     if (ended()) return 0;
