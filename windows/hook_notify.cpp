@@ -11,10 +11,14 @@ LPWSTR g_pszNotifyText = NULL;
 UINT g_nNotifyCode = 0;
 HANDLE g_hNotifyEvent = NULL;
 
-// Guards g_hNotifyEvent: every read and write of the handle, and the event calls made with it, are
-// made under it (never under g_hookLock). Target threads of different programs make, replace and
-// signal the event at once.
+// Guards g_hNotifyEvent: every write of the handle, and the event calls made with it, are made
+// under it (never under g_hookLock). Target threads of different programs make, replace and signal
+// the event at once. The writes are release stores, so that the check of every hooked message
+// (CreateNotifyEvent) can read the handle with an acquire load and take the lock only while there
+// is none.
 static std::mutex s_eventLock;
+
+static void PublishNotifyEvent(HANDLE hEvent) { __atomic_store_n(&g_hNotifyEvent, hEvent, __ATOMIC_RELEASE); }
 
 // The anchor search: an anchor tag with a NAME attribute right after its tag name.
 static const LPCWSTR s_apszAnchorTokens[] = {TEXT("A "), TEXT("NAME"), TEXT("="), TEXT("\""),
@@ -102,13 +106,13 @@ void DisarmNotifyCapture(void) {
 static HANDLE ResetNotifyEvent(void) {
   std::lock_guard<std::mutex> guard(s_eventLock);
   if (!g_hNotifyEvent || !EventModify(g_hNotifyEvent, EVENT_RESET))
-    g_hNotifyEvent = CreateEventW(NULL, TRUE, FALSE, NULL);
+    PublishNotifyEvent(CreateEventW(NULL, TRUE, FALSE, NULL));
   return g_hNotifyEvent;
 }
 
 void ForgetNotifyEvent(void) {
   std::lock_guard<std::mutex> guard(s_eventLock);
-  g_hNotifyEvent = NULL;
+  PublishNotifyEvent(NULL);
 }
 
 // WM_WAIT_NOTIFY_MESSAGE: empties the caller's buffer and arms the capture into it.
@@ -185,9 +189,11 @@ void OnHtmlEnd(void) {
   EventModify(g_hNotifyEvent, EVENT_SET);
 }
 
-// The first call makes the event. The handle is read under its lock every time: another program's
-// thread may be making or replacing it at this moment, and two threads never make two events.
+// The first call makes the event; every hooked message comes here, so a handle already there is
+// seen without the lock. Without one, the handle is read again under the lock: another program's
+// thread may be making it at this moment, and two threads never make two events.
 void CreateNotifyEvent(void) {
+  if (__atomic_load_n(&g_hNotifyEvent, __ATOMIC_ACQUIRE)) return;
   std::lock_guard<std::mutex> guard(s_eventLock);
-  if (!g_hNotifyEvent) g_hNotifyEvent = CreateEventW(NULL, TRUE, FALSE, NULL);
+  if (!g_hNotifyEvent) PublishNotifyEvent(CreateEventW(NULL, TRUE, FALSE, NULL));
 }
