@@ -2,62 +2,6 @@
 // statements, one per line.
 #include "dump.h"
 
-std::string TextToUtf8(const WCHAR* pch, size_t cch) {
-  std::string s;
-  for (size_t i = 0; i < cch; i++) {
-    uint32_t c = pch[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < cch && pch[i + 1] >= 0xDC00 && pch[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (pch[i + 1] - 0xDC00);
-      i++;
-    }
-    if (c < 0x80) {
-      s += (char)c;
-    } else if (c < 0x800) {
-      s += (char)(0xC0 | (c >> 6));
-      s += (char)(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      s += (char)(0xE0 | (c >> 12));
-      s += (char)(0x80 | ((c >> 6) & 0x3F));
-      s += (char)(0x80 | (c & 0x3F));
-    } else {
-      s += (char)(0xF0 | (c >> 18));
-      s += (char)(0x80 | ((c >> 12) & 0x3F));
-      s += (char)(0x80 | ((c >> 6) & 0x3F));
-      s += (char)(0x80 | (c & 0x3F));
-    }
-  }
-  return s;
-}
-
-std::u16string Utf8ToText(const std::string& s) {
-  std::u16string w;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char b = (unsigned char)s[i];
-    int n = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    uint32_t c = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
-    bool fOk = n >= 0 && i + n < s.size();
-    for (int k = 1; fOk && k <= n; k++) {
-      unsigned char t = (unsigned char)s[i + k];
-      fOk = (t & 0xC0) == 0x80;
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (!fOk) {  // a malformed byte stands for itself as U+FFFD
-      w += (char16_t)0xFFFD;
-      i++;
-      continue;
-    }
-    i += n + 1;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      w += (char16_t)(0xD800 + (c >> 10));
-      w += (char16_t)(0xDC00 + (c & 0x3FF));
-    } else {
-      w += (char16_t)c;
-    }
-  }
-  return w;
-}
-
 static std::string Text(const WCHAR* psz) {
   if (!psz) return "";
   size_t n = 0;

@@ -5,11 +5,7 @@
 #include <string>
 
 #include "database.h"
-
-// UTF-16 to UTF-8; a lone surrogate is written as its own three-byte sequence, so any text of
-// 16-bit units comes back unchanged through Utf8ToText.
-std::string TextToUtf8(const WCHAR* pch, size_t cch);
-std::u16string Utf8ToText(const std::string& s);
+#include "utf8_text.h"  // TextToUtf8, Utf8ToText
 
 // One operand: null, imm:n, var:i, str:"t", addr:i, ref:X[slot][(steps)], "!" in front for fNot.
 std::string DumpOperand(const Operand* pOperand);
