@@ -403,6 +403,11 @@ void SettleDiskModel(Chaos& c) {
   c.fWriteFaulted = false;
 }
 
+// A bookmark node of a tree as the user knows it.
+Bookmark BookmarkOf(const Node* p) {
+  return {Narrow(p->pszDisplayName ? p->pszDisplayName : u""), p->fMenuRoot != 0, Narrow(p->pszName ? p->pszName : u"")};
+}
+
 // The bookmarks in BookMark.bmx as the agent's next load reads them; false with *pWhy when the
 // file does not load whole. A write whose renames an injected fault failed may have left the
 // file missing with its bookmarks in the backup beside it: that load (and the agent's next
@@ -416,7 +421,7 @@ bool ReadBookmarkFile(std::vector<Bookmark>* pOut, std::string* pWhy) {
   bool fOk = s_nDropped == nBefore;
   if (!fOk) *pWhy = "the loader dropped a line: " + s_lastDrop;
   for (Node* p = pRoot ? pRoot->pChild : NULL; p; p = p->pNext)
-    pOut->push_back({Narrow(p->pszDisplayName ? p->pszDisplayName : u""), p->fMenuRoot != 0, Narrow(p->pszName ? p->pszName : u"")});
+    pOut->push_back(BookmarkOf(p));
   if (pRoot) NodeFree(pRoot);
   if (fOk && !pOut->empty() && !IsWholeTreeFile(szLoad)) {
     *pWhy = "IsWholeTreeFile says the file is not whole";
@@ -430,7 +435,7 @@ bool ReadBookmarkFile(std::vector<Bookmark>* pOut, std::string* pWhy) {
 std::vector<Bookmark> TreeBookmarks() {
   std::vector<Bookmark> out;
   for (Node* p = g_pBookmarksRoot ? g_pBookmarksRoot->pChild : NULL; p; p = p->pNext)
-    out.push_back({Narrow(p->pszDisplayName ? p->pszDisplayName : u""), p->fMenuRoot != 0, Narrow(p->pszName ? p->pszName : u"")});
+    out.push_back(BookmarkOf(p));
   return out;
 }
 

@@ -178,6 +178,15 @@ void PostKey(HWND hwnd, UINT vk) {
 // not carry its keys into the next menu the thread shows.
 struct MenuWalk {
   std::atomic<bool> fEnded{false};
+
+  bool Ended() const { return fEnded; }
+  // Polls fn as PollFor does, giving up as soon as the menu has ended: true when fn came true
+  // while the menu was still open.
+  bool WaitFor(const std::function<bool()>& fn, DWORD dwMaxMs) const {
+    return PollFor([&] { return Ended() || fn(); }, dwMaxMs) && !Ended();
+  }
+  // Waits (within the bound) for the menu to end, as a key that ends it makes it do.
+  void WaitForEnd(DWORD dwMaxMs) const { PollFor([&] { return Ended(); }, dwMaxMs); }
 };
 
 // The visible menu window of a thread that shows hMenu (MN_GETHMENU), or NULL.
@@ -201,10 +210,8 @@ HWND WindowOfMenu(DWORD dwThreadId, HMENU hMenu) {
 // ended before the walk was through.
 UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, const MenuWalk& walk,
               bool* pfRefused) {
-  auto ended = [&] { return walk.fEnded.load(); };
   HWND hwndMenu = NULL;
-  if (!PollFor([&] { return ended() || (hwndMenu = WindowOfMenu(dwThreadId, hMenu)) != NULL; }, 10000) || ended())
-    return 0;
+  if (!walk.WaitFor([&] { return (hwndMenu = WindowOfMenu(dwThreadId, hMenu)) != NULL; }, 10000)) return 0;
   Wait(50);
   // A menu that shows an item highlighted before any key (the pointer rests over it) is noted on
   // the error output: the walk counts on the highlight moving for its keys only.
@@ -212,13 +219,13 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, cons
   // Escape closes one level (a submenu, then the menu): one key at a time, each once the last
   // has been taken or the bound has passed, and none once the menu has ended.
   auto dismiss = [&] {
-    for (int nKeys = 0; nKeys < 4 && !ended(); ++nKeys) {
+    for (int nKeys = 0; nKeys < 4 && !walk.Ended(); ++nKeys) {
       PostKey(hwndMenu, VK_ESCAPE);
-      PollFor(ended, 1000);
+      walk.WaitForEnd(1000);
     }
   };
   HMENU hLevel = hMenu;
-  for (size_t k = 0; k < path.size() && !ended(); ++k) {
+  for (size_t k = 0; k < path.size() && !walk.Ended(); ++k) {
     std::vector<DeviceMenuItem> items = ReadMenu(hLevel);
     int iTarget = -1;
     for (size_t i = 0; i < items.size(); ++i)
@@ -248,19 +255,19 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, cons
         int iNow = HilitedItem(hLevel);
         return iNow >= 0 && iNow != iBefore;
       };
-      if (!PollFor([&] { return ended() || moved(); }, kMenuKeyMs) || ended()) break;
+      if (!walk.WaitFor(moved, kMenuKeyMs)) break;
       fThere = HilitedItem(hLevel) == iTarget;
     }
-    if (ended()) return 0;
+    if (walk.Ended()) return 0;
     if (!fThere) {
       RECT rc;
       if (GetMenuItemRect(NULL, hLevel, (UINT)iTarget, &rc)) {
         ClickScreen((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
         if (fLast) {
-          PollFor(ended, 3000);
+          walk.WaitForEnd(3000);
           return items[iTarget].id;
         }
-        fThere = PollFor([&] { return ended() || HilitedItem(hLevel) == iTarget; }, 1000) && !ended();
+        fThere = walk.WaitFor([&] { return HilitedItem(hLevel) == iTarget; }, 1000);
       }
     }
     if (!fThere) {
@@ -273,12 +280,12 @@ UINT WalkMenu(DWORD dwThreadId, HMENU hMenu, const std::vector<WStr>& path, cons
       PostKey(hwndMenu, VK_RIGHT);
       // The submenu opens with its first item highlighted; the keys for it wait until it has
       // (within the bound).
-      PollFor([&] { return ended() || HilitedItem(hSub) >= 0; }, kMenuKeyMs);
+      walk.WaitFor([&] { return HilitedItem(hSub) >= 0; }, kMenuKeyMs);
       hLevel = hSub;
       continue;
     }
     PostKey(hwndMenu, VK_RETURN);
-    PollFor(ended, 3000);
+    walk.WaitForEnd(3000);
     return items[iTarget].id;
   }
   dismiss();
@@ -507,8 +514,7 @@ BOOL DevTrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTP
   if (fDrive) {
     DWORD dwThreadId = GetCurrentThreadId();
     Hand([dwThreadId, hMenu, path, picture, iRecord, walk] {
-      if (!picture.empty() && PollFor([&] { return walk->fEnded || WindowOfMenu(dwThreadId, hMenu) != NULL; }, 10000) &&
-          !walk->fEnded) {
+      if (!picture.empty() && walk->WaitFor([&] { return WindowOfMenu(dwThreadId, hMenu) != NULL; }, 10000)) {
         Wait(300);  // the menu paints itself
         DeviceSaveScreenPicture(picture.c_str());
       }
